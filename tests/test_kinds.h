@@ -1,0 +1,101 @@
+// Error kinds that exist only for tests. Each differs from SentinelError in the one way that a
+// test needs: a kind of its own, with or without Is(), with or without equality, or one that
+// counts what is asked of it.
+
+#ifndef SENTINEL_MATCH_TESTS_TEST_KINDS_H_
+#define SENTINEL_MATCH_TESTS_TEST_KINDS_H_
+
+#include <string_view>
+
+#include "sentinel_errors.h"
+
+namespace test_kinds {
+
+// Another kind with equality and without Is(): equal to its own kind by text, never to a
+// SentinelError, whatever the text.
+class PlainError final : public sentinel::ErrorKind<PlainError> {
+ public:
+  constexpr explicit PlainError(std::string_view text) noexcept : text_(text) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
+  [[nodiscard]] constexpr bool Equals(const sentinel::ErrorValue& other) const noexcept override {
+    return EqualsByOperator(other);
+  }
+  [[nodiscard]] friend constexpr bool operator==(const PlainError& lhs,
+                                                 const PlainError& rhs) noexcept {
+    return lhs.text_ == rhs.text_;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// Another kind with equality and with an Is() that gives a fixed verdict for every target, so
+// that a test can tell whose Is() decided.
+class VerdictError final : public sentinel::ErrorKind<VerdictError> {
+ public:
+  constexpr VerdictError(std::string_view text, bool verdict) noexcept
+      : text_(text), verdict_(verdict) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
+  [[nodiscard]] constexpr bool Is(const sentinel::ErrorValue& /*target*/) const noexcept override {
+    return verdict_;
+  }
+  [[nodiscard]] constexpr bool Equals(const sentinel::ErrorValue& other) const noexcept override {
+    return EqualsByOperator(other);
+  }
+  [[nodiscard]] friend constexpr bool operator==(const VerdictError& lhs,
+                                                 const VerdictError& rhs) noexcept {
+    return lhs.text_ == rhs.text_ && lhs.verdict_ == rhs.verdict_;
+  }
+
+ private:
+  std::string_view text_;
+  bool verdict_;
+};
+
+// A kind with no equality of its own and no Is(): nothing matches it but SentinelErrors with
+// its text.
+class OpaqueError final : public sentinel::ErrorKind<OpaqueError> {
+ public:
+  constexpr explicit OpaqueError(std::string_view text) noexcept : text_(text) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// How often each operation of a CountingError was used.
+struct Calls {
+  int error = 0;     // Error()
+  int is = 0;        // Is()
+  int equality = 0;  // operator==
+};
+
+// A kind that behaves like SentinelError and counts every operation asked of it.
+class CountingError final : public sentinel::ErrorKind<CountingError> {
+ public:
+  CountingError(std::string_view text, Calls& calls) noexcept : text_(text), calls_(&calls) {}
+  [[nodiscard]] std::string_view Error() const noexcept override {
+    ++calls_->error;
+    return text_;
+  }
+  [[nodiscard]] bool Is(const sentinel::ErrorValue& target) const noexcept override {
+    ++calls_->is;
+    return target.Error() == text_;
+  }
+  [[nodiscard]] bool Equals(const sentinel::ErrorValue& other) const noexcept override {
+    return EqualsByOperator(other);
+  }
+  [[nodiscard]] friend bool operator==(const CountingError& lhs,
+                                       const CountingError& rhs) noexcept {
+    ++lhs.calls_->equality;
+    return lhs.text_ == rhs.text_;
+  }
+
+ private:
+  std::string_view text_;
+  Calls* calls_;
+};
+
+}  // namespace test_kinds
+
+#endif  // SENTINEL_MATCH_TESTS_TEST_KINDS_H_
