@@ -1,0 +1,20 @@
+# GoogleTest: the installed package where there is one; otherwise, and always when
+# cross-compiling, built from the sources that Debian's googletest package installs. Never
+# downloaded.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest CONFIG QUIET)
+endif()
+
+if(NOT TARGET GTest::gtest_main)
+  set(SENTINEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest/googletest
+    CACHE PATH "GoogleTest sources, built when no installed package serves")
+  if(NOT EXISTS ${SENTINEL_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest sources in ${SENTINEL_GOOGLETEST_SOURCE_DIR}: "
+      "install Debian's googletest package or set SENTINEL_GOOGLETEST_SOURCE_DIR.")
+  endif()
+  set(INSTALL_GTEST OFF)
+  add_subdirectory(${SENTINEL_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
+    EXCLUDE_FROM_ALL SYSTEM)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+endif()
