@@ -15,6 +15,4 @@ if(NOT TARGET GTest::gtest_main)
   set(INSTALL_GTEST OFF)
   add_subdirectory(${SENTINEL_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
     EXCLUDE_FROM_ALL SYSTEM)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
 endif()

@@ -86,15 +86,21 @@ check_broken_pipe() {
   expect_clean_exit "$status"
 }
 
-# Every line leaves in a write of its own to standard output, whole, in order. (LeakSanitizer
-# cannot run under a tracer, so a sanitizer build leaves it out here.)
+# Every line leaves in a write of its own, whole, in order. Under a launcher the program's
+# standard output may be another descriptor of the same file, so writes are told apart by what
+# they carry. (LeakSanitizer cannot run under a tracer, so a sanitizer build leaves it out here.)
 check_one_write_per_line() {
   local status=0
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq \
+    -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
     -o "$work/trace" "${run[@]}" >"$work/out" 2>"$work/stderr" || status=$?
   expect_clean_exit "$status"
   expect_report "$work/out"
-  grep -E '^(write|writev|pwrite64|pwritev|pwritev2)\(1,' "$work/trace" >"$work/writes" || true
+  grep -E '^([0-9]+ +)?[a-z0-9]+\([0-9]+, "[^"]*(Does|found|true|false)' "$work/trace" |
+    sed -E 's/^([0-9]+ +)?([a-z0-9]+)\(([0-9]+), /\2(\3, /' >"$work/writes" || true
+  if [ ${#run[@]} -gt 1 ]; then
+    sed -i -E 's/^([a-z0-9]+)\([0-9]+, /\1(1, /' "$work/writes"
+  fi
   printf '%s\n' \
     'write(1, "Does ErrId found: true\n", 23) = 23' \
     'write(1, "Does ErrTest found: false\n", 26) = 26' \
