@@ -20,11 +20,15 @@
 // never of the target, so matching is directional.
 //
 // The design, in short:
-//   - A kind's identity is the address of a static object that ErrorKind<K> holds for each K, so
-//     "is this of kind K" is one pointer comparison and needs no run-time type information.
-//   - Is() and Equals() are virtuals whose defaults decline, so a kind overrides only what it
-//     has. Equality as an error means same kind and equal by the kind's own operator==; a kind
-//     without equality is equal to nothing, and matching goes on to Is().
+//   - Each kind has one ErrorKindInfo, made by ErrorKind<K>, and every value points to its
+//     kind's. Its address is the kind's identity, so "is this of kind K" is one pointer
+//     comparison and needs no run-time type information.
+//   - Equality as an error means same kind and equal by the kind's own operator==, which
+//     ErrorKind<K> finds at compile time; a kind without one is equal to nothing, and matching
+//     goes on to Is(). An error is equal to itself without a call, which is how a sentinel is
+//     most often matched.
+//   - Is() is a virtual with a default that declines, so a kind that needs nothing overrides
+//     nothing.
 //   - Everything is constexpr and noexcept: the sentinels are constants, and matching them
 //     allocates nothing, cannot fail and can be evaluated by the compiler.
 //
@@ -43,22 +47,33 @@
 //   static_assert(sentinel::Matches(kUserNotFound, sentinel::ErrId));
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kUserNotFound));
 //
-// A kind with equality gives it as an operator== and overrides Equals() with
-// EqualsByOperator(), as SentinelError below does.
+// A kind with equality gives it as an operator==, as SentinelError below does.
 //
 // All values here are immutable, so any number of threads may read and match them at once.
 
 #ifndef SENTINEL_ERRORS_H_
 #define SENTINEL_ERRORS_H_
 
+#include <concepts>
 #include <string_view>
 
 namespace sentinel {
 
+class ErrorValue;
+
+// ErrorKindInfo
+//
+// What matching needs to know about a kind, held as data so that rule 2 of Matches() costs no
+// call when it decides by identity. There is one per kind, made by ErrorKind<Kind>; its address
+// is the kind's identity.
+struct ErrorKindInfo {
+  // The kind's own equality, for two values of the kind; null for a kind without one.
+  bool (*equal)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
+};
+
 // ErrorValue
 //
-// The interface of every error value. A kind derives from it through ErrorKind<Kind>, which gives
-// the kind its identity.
+// The interface of every error value. A kind derives from it through ErrorKind<Kind>.
 //
 // Error values are borrowed through references and ErrorRef, never owned through this interface,
 // which is why its destructor is protected and not virtual.
@@ -81,50 +96,61 @@ class ErrorValue {
   // Equals()
   //
   // Whether `other` is the same error: of the same kind as this one, and equal to it by the
-  // kind's own equality. The default is a kind without equality, equal to nothing; a kind that
-  // has an operator== overrides this with ErrorKind<Kind>::EqualsByOperator().
-  [[nodiscard]] virtual constexpr bool Equals(const ErrorValue& /*other*/) const noexcept {
-    return false;
+  // kind's operator==. A value is equal to itself without asking the operator. Always false for
+  // a kind without an operator==.
+  [[nodiscard]] constexpr bool Equals(const ErrorValue& other) const noexcept {
+    return kind_ == other.kind_ && kind_->equal != nullptr &&
+           (this == &other || kind_->equal(*this, other));
   }
 
   // KindId()
   //
   // The identity of this error's kind: equal for two errors exactly when they are of the same
   // kind. It is an address and means nothing beyond that.
-  [[nodiscard]] virtual constexpr const void* KindId() const noexcept = 0;
+  [[nodiscard]] constexpr const void* KindId() const noexcept { return kind_; }
 
  protected:
-  constexpr ErrorValue() noexcept = default;
+  constexpr explicit ErrorValue(const ErrorKindInfo& kind) noexcept : kind_(&kind) {}
   constexpr ~ErrorValue() = default;
+
+ private:
+  const ErrorKindInfo* kind_;
 };
+
+namespace internal {
+
+template <class Kind>
+constexpr bool EqualByOperator(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  return static_cast<const Kind&>(lhs) == static_cast<const Kind&>(rhs);
+}
+
+template <class Kind>
+constexpr ErrorKindInfo MakeKindInfo() noexcept {
+  if constexpr (std::equality_comparable<Kind>) {
+    return {&EqualByOperator<Kind>};
+  } else {
+    return {nullptr};
+  }
+}
+
+// Made where a Kind is first constructed, when Kind is complete and its operator== can be seen.
+template <class Kind>
+inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
+
+}  // namespace internal
 
 // ErrorKind<Kind>
 //
-// The base class of an error kind, used as `class Kind final : public ErrorKind<Kind>`. It
-// implements KindId(). Kind implements Error(), and overrides Is() and Equals() if it has them.
+// The base class of an error kind, used as `class Kind final : public ErrorKind<Kind>`. It gives
+// Kind its identity. Kind implements Error() and may override Is(). If Kind has an operator==,
+// that operator is its equality as an error; otherwise Kind has none, and Matches() goes
+// straight on to Is(). The operator must be written out: a defaulted one would have to compare
+// this base, which has no operator==, so it would be deleted and Kind would have no equality.
 template <class Kind>
 class ErrorKind : public ErrorValue {
- public:
-  [[nodiscard]] constexpr const void* KindId() const noexcept final { return &kKindId; }
-
  protected:
-  constexpr ErrorKind() noexcept = default;
+  constexpr ErrorKind() noexcept : ErrorValue(internal::kKindInfo<Kind>) {}
   constexpr ~ErrorKind() = default;
-
-  // EqualsByOperator()
-  //
-  // Equality as an error for a Kind that has an operator==: true when `other` is a Kind too and
-  // equal to this one by that operator. Kind's Equals() returns it.
-  //
-  // (Kind states this itself because Kind is still incomplete wherever this base could decide.)
-  [[nodiscard]] constexpr bool EqualsByOperator(const ErrorValue& other) const noexcept {
-    return other.KindId() == &kKindId &&
-           static_cast<const Kind&>(*this) == static_cast<const Kind&>(other);
-  }
-
- private:
-  // One object per kind; only its address is used.
-  static constexpr char kKindId = 0;
 };
 
 // ErrorRef
@@ -190,13 +216,6 @@ class SentinelError final : public ErrorKind<SentinelError> {
   // lengths are told apart without looking at a byte.
   [[nodiscard]] constexpr bool Is(const ErrorValue& target) const noexcept override {
     return target.Error() == text_;
-  }
-
-  // Equals()
-  //
-  // True for a SentinelError with the same text, false for an error of any other kind.
-  [[nodiscard]] constexpr bool Equals(const ErrorValue& other) const noexcept override {
-    return EqualsByOperator(other);
   }
 
   [[nodiscard]] friend constexpr bool operator==(const SentinelError& lhs,

@@ -17,9 +17,6 @@ class PlainError final : public sentinel::ErrorKind<PlainError> {
  public:
   constexpr explicit PlainError(std::string_view text) noexcept : text_(text) {}
   [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
-  [[nodiscard]] constexpr bool Equals(const sentinel::ErrorValue& other) const noexcept override {
-    return EqualsByOperator(other);
-  }
   [[nodiscard]] friend constexpr bool operator==(const PlainError& lhs,
                                                  const PlainError& rhs) noexcept {
     return lhs.text_ == rhs.text_;
@@ -38,9 +35,6 @@ class VerdictError final : public sentinel::ErrorKind<VerdictError> {
   [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
   [[nodiscard]] constexpr bool Is(const sentinel::ErrorValue& /*target*/) const noexcept override {
     return verdict_;
-  }
-  [[nodiscard]] constexpr bool Equals(const sentinel::ErrorValue& other) const noexcept override {
-    return EqualsByOperator(other);
   }
   [[nodiscard]] friend constexpr bool operator==(const VerdictError& lhs,
                                                  const VerdictError& rhs) noexcept {
@@ -81,9 +75,6 @@ class CountingError final : public sentinel::ErrorKind<CountingError> {
   [[nodiscard]] bool Is(const sentinel::ErrorValue& target) const noexcept override {
     ++calls_->is;
     return target.Error() == text_;
-  }
-  [[nodiscard]] bool Equals(const sentinel::ErrorValue& other) const noexcept override {
-    return EqualsByOperator(other);
   }
   [[nodiscard]] friend bool operator==(const CountingError& lhs,
                                        const CountingError& rhs) noexcept {
