@@ -12,13 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-static int by_value(const void *lhs, const void *rhs) {
-  const long a = *(const long *)lhs;
-  const long b = *(const long *)rhs;
+static int by_value(const void* lhs, const void* rhs) {
+  const long a = *(const long*)lhs;
+  const long b = *(const long*)rhs;
   return (a > b) - (a < b);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3 || atoi(argv[1]) < 1 || atoi(argv[1]) > 1000) {
     fprintf(stderr, "usage: peak_rss RUNS(1-1000) COMMAND [ARGUMENT...]\n");
     return 2;

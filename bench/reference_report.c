@@ -3,7 +3,7 @@
 #include <stddef.h>
 #include <unistd.h>
 
-static void put(const char *line, size_t size) {
+static void put(const char* line, size_t size) {
   ssize_t ignored = write(STDOUT_FILENO, line, size);
   (void)ignored;
 }
