@@ -48,8 +48,8 @@ TEST(SentinelErrorTest, IdentityIsTheTextAlone) {
   EXPECT_EQ(copy, ErrId);
   EXPECT_EQ(copy.Error(), "Wrong ID");
   EXPECT_NE(made_at_run_time, ErrTest);
-  EXPECT_EQ(made_at_run_time.KindId(), ErrId.KindId());
-  EXPECT_NE(ErrId.KindId(), test_kinds::PlainError{"Wrong ID"}.KindId());
+  EXPECT_EQ(&made_at_run_time.KindInfo(), &ErrId.KindInfo());
+  EXPECT_NE(&ErrId.KindInfo(), &test_kinds::PlainError{"Wrong ID"}.KindInfo());
 }
 
 }  // namespace

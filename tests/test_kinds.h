@@ -5,6 +5,8 @@
 #ifndef SENTINEL_MATCH_TESTS_TEST_KINDS_H_
 #define SENTINEL_MATCH_TESTS_TEST_KINDS_H_
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "sentinel_errors.h"
@@ -85,6 +87,31 @@ class CountingError final : public sentinel::ErrorKind<CountingError> {
  private:
   std::string_view text_;
   Calls* calls_;
+};
+
+// A kind that wraps the errors in a list it is given, without equality. Its Is() declines, and
+// appends the error's text and a space to `visits`, if given, so that a test can see which errors
+// matching examined, in order.
+class WrappingError final : public sentinel::ErrorKind<WrappingError> {
+ public:
+  constexpr WrappingError(std::string_view text, std::span<const sentinel::ErrorRef> wrapped,
+                          std::string* visits = nullptr) noexcept
+      : text_(text), wrapped_(wrapped), visits_(visits) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
+  [[nodiscard]] constexpr bool Is(const sentinel::ErrorValue& /*target*/) const noexcept override {
+    if (visits_ != nullptr) {
+      visits_->append(text_).append(" ");
+    }
+    return false;
+  }
+  [[nodiscard]] constexpr std::span<const sentinel::ErrorRef> Wrapped() const noexcept override {
+    return wrapped_;
+  }
+
+ private:
+  std::string_view text_;
+  std::span<const sentinel::ErrorRef> wrapped_;
+  std::string* visits_;
 };
 
 }  // namespace test_kinds

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sentinel_errors.h"
+#include "test_kinds.h"
+
+namespace {
+
+using sentinel::ErrId;
+using sentinel::ErrorRef;
+using sentinel::ErrTest;
+using sentinel::kMaxErrorsExamined;
+using sentinel::kMaxWrapDepth;
+using sentinel::Matches;
+using sentinel::SentinelError;
+using test_kinds::PlainError;
+using test_kinds::VerdictError;
+using test_kinds::WrappingError;
+
+// Following wrapped errors works in constant expressions too, and only kinds that wrap say so.
+constexpr std::array<ErrorRef, 1> kCause{ErrId};
+constexpr WrappingError kWrapsErrId{"wraps ErrId", kCause};
+static_assert(Matches(kWrapsErrId, ErrId));
+static_assert(!Matches(kWrapsErrId, ErrTest));
+static_assert(!Matches(ErrId, kWrapsErrId));
+static_assert(kWrapsErrId.KindInfo().wraps && !ErrId.KindInfo().wraps);
+
+// A chain of `levels` wrapping errors with `bottom` below the last one: `bottom` is `levels`
+// levels down from Top().
+class Chain {
+ public:
+  Chain(std::size_t levels, ErrorRef bottom) : links_(levels) {
+    nodes_.reserve(levels);  // no reallocation: each link refers to the next node
+    for (std::size_t i = 0; i < levels; ++i) {
+      nodes_.emplace_back("link", links_[i]);
+    }
+    for (std::size_t i = 0; i + 1 < levels; ++i) {
+      links_[i][0] = nodes_[i + 1];
+    }
+    links_.back()[0] = bottom;
+  }
+
+  [[nodiscard]] const WrappingError& Top() const { return nodes_.front(); }
+
+ private:
+  std::vector<std::array<ErrorRef, 1>> links_;
+  std::vector<WrappingError> nodes_;
+};
+
+TEST(WrappingTest, FollowsWrappedErrors) {
+  const std::string run_time_text = std::string("Wrong") + " ID";
+  const SentinelError made_at_run_time{run_time_text};
+  const VerdictError says_yes{"unrelated", true};
+  const VerdictError says_no{"Wrong Test", false};
+  const PlainError plain_wrong_id{"Wrong ID"};
+
+  const std::array<ErrorRef, 1> to_err_id{ErrId};
+  const std::array<ErrorRef, 1> to_made{made_at_run_time};
+  const std::array<ErrorRef, 1> to_says_yes{says_yes};
+  const std::array<ErrorRef, 1> to_says_no{says_no};
+  const std::array<ErrorRef, 1> to_plain{plain_wrong_id};
+  const std::array<ErrorRef, 2> empty_then_err_id{ErrorRef{}, ErrId};
+  const std::array<ErrorRef, 1> only_empty{ErrorRef{}};
+
+  const WrappingError wraps_err_id{"wraps ErrId", to_err_id};
+  const std::array<ErrorRef, 1> to_wraps_err_id{wraps_err_id};
+  const WrappingError two_levels{"two levels", to_wraps_err_id};
+  const WrappingError wraps_made{"wraps a copy of ErrId", to_made};
+  const WrappingError wraps_says_yes{"wraps a yes", to_says_yes};
+  const WrappingError wraps_says_no{"wraps a no", to_says_no};
+  const WrappingError wraps_plain{"wraps another kind", to_plain};
+  const WrappingError skips_empty{"skips an empty handle", empty_then_err_id};
+  const WrappingError wraps_empty{"wraps an empty handle", only_empty};
+
+  struct Case {
+    const char* name;
+    ErrorRef err;
+    ErrorRef target;
+    bool expected;
+  };
+  const auto cases = std::to_array<Case>({
+      {"one level down", wraps_err_id, ErrId, true},
+      {"two levels down", two_levels, ErrId, true},
+      {"equal by value, not the same object", wraps_made, ErrId, true},
+      {"a wrapped error's own Is says yes", wraps_says_yes, ErrTest, true},
+      {"a wrapped error's own Is says no", wraps_says_no, ErrTest, false},
+      {"a wrapped error of another kind has no Is", wraps_plain, ErrId, false},
+      {"an empty handle in the list is skipped", skips_empty, ErrId, true},
+      {"a list of only an empty handle", wraps_empty, ErrId, false},
+      {"no wrapped error matches", two_levels, ErrTest, false},
+      {"the target's wrapped errors are not followed", ErrId, wraps_err_id, false},
+      {"an empty target still matches only an empty error", wraps_empty, {}, false},
+  });
+  for (const Case& c : cases) {
+    EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
+  }
+}
+
+TEST(WrappingTest, SearchesDepthFirstInListOrderAndStopsAtTheFirstMatch) {
+  std::string visits;
+  const std::array<ErrorRef, 0> none{};
+  const WrappingError a1{"a1", none, &visits};
+  const WrappingError a2{"a2", none, &visits};
+  const std::array<ErrorRef, 2> a_list{a1, a2};
+  const WrappingError a{"a", a_list, &visits};
+  const WrappingError b2{"b2", none, &visits};
+  const std::array<ErrorRef, 2> b_list{ErrTest, b2};
+  const WrappingError b{"b", b_list, &visits};
+  const std::array<ErrorRef, 2> root_list{a, b};
+  const WrappingError root{"root", root_list, &visits};
+
+  EXPECT_TRUE(Matches(root, ErrTest));  // in the second branch, and b2 is never reached
+  EXPECT_EQ(visits, "root a a1 a2 b ");
+
+  visits.clear();
+  EXPECT_FALSE(Matches(root, ErrId));
+  EXPECT_EQ(visits, "root a a1 a2 b b2 ");
+}
+
+TEST(WrappingTest, LoopsEndWithinTheBounds) {
+  std::string visits;
+  std::array<ErrorRef, 1> to_self{};
+  const WrappingError self_loop{"x", to_self, &visits};
+  to_self[0] = self_loop;
+
+  EXPECT_FALSE(Matches(self_loop, ErrId));
+  EXPECT_EQ(visits.size() / 2, kMaxWrapDepth + 1);  // the examined error and 32 levels below
+
+  std::array<ErrorRef, 1> to_second{};
+  std::array<ErrorRef, 1> to_first{};
+  const WrappingError first{"first", to_second};
+  const WrappingError second{"second", to_first};
+  to_second[0] = second;
+  to_first[0] = first;
+  EXPECT_FALSE(Matches(first, ErrId));
+
+  // A loop ahead of the match in the list: the search comes back from the loop's depth bound
+  // and still finds ErrId.
+  std::array<ErrorRef, 2> self_then_err_id{};
+  const WrappingError loop_before_match{"loop", self_then_err_id};
+  self_then_err_id = {loop_before_match, ErrId};
+  EXPECT_TRUE(Matches(loop_before_match, ErrId));
+}
+
+TEST(WrappingTest, DepthIsBounded) {
+  EXPECT_TRUE(Matches(Chain(kMaxWrapDepth, ErrId).Top(), ErrId));
+  EXPECT_FALSE(Matches(Chain(kMaxWrapDepth + 1, ErrId).Top(), ErrId));
+  EXPECT_FALSE(Matches(Chain(100'000, ErrId).Top(), ErrId));  // no deep recursion
+}
+
+TEST(WrappingTest, ErrorsExaminedAreBounded) {
+  // Forty levels that each wrap the next one twice: 2^40 paths, cut short after the bound.
+  constexpr std::size_t kLevels = 40;
+  std::string visits;
+  std::vector<std::array<ErrorRef, 2>> links(kLevels);
+  std::vector<WrappingError> nodes;
+  nodes.reserve(kLevels);
+  for (std::size_t i = 0; i < kLevels; ++i) {
+    nodes.emplace_back("n", links[i], &visits);
+  }
+  for (std::size_t i = 0; i + 1 < kLevels; ++i) {
+    links[i] = {nodes[i + 1], nodes[i + 1]};
+  }
+
+  EXPECT_FALSE(Matches(nodes.front(), ErrId));
+  EXPECT_EQ(visits.size() / 2, kMaxErrorsExamined);
+}
+
+}  // namespace
