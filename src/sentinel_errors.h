@@ -120,8 +120,9 @@ class ErrorValue {
   // Is()
   //
   // Whether this error should count as a match for `target` even though the two are not equal.
-  // Matches() asks it of the examined error only, and only after equality has failed. The
-  // default declines; a kind overrides it to claim matches of its own.
+  // Matches() asks it of the examined error and the errors that one wraps, never of the target,
+  // and only after equality has failed. The default declines; a kind overrides it to claim
+  // matches of its own.
   [[nodiscard]] virtual constexpr bool Is(const ErrorValue& /*target*/) const noexcept {
     return false;
   }
@@ -192,10 +193,10 @@ inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
 //
 // The base class of an error kind, used as `class Kind final : public ErrorKind<Kind>`. It gives
 // Kind its identity. Kind implements Error() and may override Is() and Wrapped(). If Kind has an
-// operator==,
-// that operator is its equality as an error; otherwise Kind has none, and Matches() goes
-// straight on to Is(). The operator must be written out: a defaulted one would have to compare
-// this base, which has no operator==, so it would be deleted and Kind would have no equality.
+// operator==, that operator is its equality as an error; otherwise Kind has none, and Matches()
+// goes straight on to Is(). The operator must be written out: a defaulted one would have to
+// compare this base, which has no operator==, so it would be deleted and Kind would have no
+// equality.
 template <class Kind>
 class ErrorKind : public ErrorValue {
  protected:

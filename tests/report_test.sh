@@ -109,6 +109,15 @@ check_one_write_per_line() {
   diff "$work/expected_writes" "$work/writes" || fail "writes differ from one per line"
 }
 
+# A whole run allocates nothing on the heap.
+check_no_heap_allocation() {
+  local status=0
+  valgrind --log-file="$work/valgrind" "${run[@]}" >"$work/out" 2>"$work/stderr" || status=$?
+  expect_clean_exit "$status"
+  grep -q 'total heap usage: 0 allocs, 0 frees, 0 bytes allocated' "$work/valgrind" ||
+    fail "the run allocated: $(grep 'heap usage' "$work/valgrind")"
+}
+
 # Nothing runs before main: the program has no dynamic initialisers.
 check_no_dynamic_initialisers() {
   if nm -C "$program" | grep -E '_GLOBAL__sub_I|_GLOBAL__I_'; then
