@@ -8,7 +8,7 @@
 # callgrind over the whole run (start-up included), the median peak resident memory of 21 runs,
 # and wall time with hyperfine where it is installed. With --max-instruction-ratio, fails when
 # the instruction ratio exceeds RATIO: the count is repeatable, so it can gate a change, where
-# memory and time cannot.
+# memory and time cannot, and wall time is then not measured at all.
 set -euo pipefail
 
 build=build/release
@@ -43,7 +43,7 @@ printf '%-22s %14s %14s %8s\n' "instructions" "$program_instructions" "$referenc
 printf '%-22s %14s %14s %8s\n' "peak memory (KiB)" "$program_memory" "$reference_memory" \
   "$(ratio "$program_memory" "$reference_memory")"
 
-if command -v hyperfine >/dev/null; then
+if [ -z "$max_ratio" ] && command -v hyperfine >/dev/null; then
   echo
   hyperfine --shell=none --warmup 50 --runs 1000 --output=null \
     --command-name sentinel-match "$program" --command-name "C reference" "$reference"
