@@ -20,20 +20,6 @@
 // the examined error wraps. Is() is asked of the examined error and what it wraps, never of the
 // target, so matching is directional.
 //
-// The design, in short:
-//   - Each kind has one ErrorKindInfo, made by ErrorKind<K>, and every value points to its
-//     kind's. Its address is the kind's identity, so "is this of kind K" is one pointer
-//     comparison and needs no run-time type information.
-//   - Equality as an error means same kind and equal by the kind's own operator==, which
-//     ErrorKind<K> finds at compile time; a kind without one is equal to nothing, and matching
-//     goes on to Is(). An error is equal to itself without a call, which is how a sentinel is
-//     most often matched.
-//   - Is() and Wrapped() are virtuals whose defaults decline and wrap nothing, so a kind that
-//     needs neither overrides nothing. ErrorKindInfo records which ones a kind overrides, so
-//     matching calls only those.
-//   - Everything is constexpr and noexcept: the sentinels are constants, and matching them
-//     allocates nothing, cannot fail and can be evaluated by the compiler.
-//
 // Defining a kind of your own:
 //
 //   // A failed lookup, which also counts as ErrId.
@@ -51,11 +37,43 @@
 //
 // A kind with equality gives it as an operator==, as SentinelError below does.
 //
+// How a kind is known, in the executable and in every shared library or DLL
+//
+// Two values are of one kind exactly when they are of one C++ type, wherever each was made. No
+// run-time type information is used, so this holds with it turned off.
+//   - Each kind has a record, made by ErrorKind<K> while compiling, and every value points to
+//     its kind's. Within one program image (the executable, or one shared library or DLL) a
+//     kind has exactly one record, so "same record" is "same kind", one pointer comparison.
+//   - Images do not always share records: a DLL always has its own, and so does a shared
+//     library built with hidden visibility. So a record also names its image and holds the
+//     kind's qualified name, as the compiler spells it; records of two images are of one kind
+//     when their names are equal, as C++ allows only one type under one qualified name. A name
+//     is compared only when the records differ and come from different images, so a match
+//     within one image never reads it.
+//   - A name that may not belong to one type alone is not used: one that involves an unnamed
+//     namespace, a function's scope (a class declared inside a function), a lambda or an
+//     unnamed class, or a template argument that is a value rather than a type. Such a kind is
+//     told apart by its record alone: exact within one image, and a kind of its own in each.
+//     Same-named kinds in unnamed namespaces of two files are always two kinds.
+//   - Clang spells a class declared inside a function by its bare name, so for a clang build a
+//     kind declared inside a function must not share its name with a kind of another image.
+//     Images built by different compilers agree on a kind where they spell its name alike.
+//   - A name is compared rather than a number derived from it because two names can share a
+//     number and never a spelling, and a number that each kind's author picks is one more line
+//     to write for every kind.
+//
+// What matching costs: a value of a kind without equality, or without Is(), is never asked for
+// either, because its record says so. Two sentinels are compared inline, by their texts, without
+// a call; any other kind's equality and Is() are one call each. Everything is constexpr and
+// noexcept: the sentinels are constants, and matching them allocates nothing, cannot fail and
+// can be evaluated by the compiler.
+//
 // All values here are immutable, so any number of threads may read and match them at once.
 
 #ifndef SENTINEL_ERRORS_H_
 #define SENTINEL_ERRORS_H_
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <span>
@@ -65,6 +83,10 @@
 namespace sentinel {
 
 class ErrorValue;
+
+namespace internal {
+struct ErrorKindInfo;
+}  // namespace internal
 
 // ErrorRef
 //
@@ -88,20 +110,6 @@ class ErrorRef {
 
  private:
   const ErrorValue* error_ = nullptr;
-};
-
-// ErrorKindInfo
-//
-// What a kind offers, held as data so that matching can ask a kind what it offers without
-// calling it, and decide by identity without a call. There is one per kind, made by
-// ErrorKind<Kind>; its address is the kind's identity.
-struct ErrorKindInfo {
-  // The kind's own equality, for two values of the kind; null for a kind without one.
-  bool (*equal)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
-  // Whether the kind overrides Is().
-  bool offers_is;
-  // Whether the kind overrides Wrapped().
-  bool wraps;
 };
 
 // ErrorValue
@@ -139,55 +147,29 @@ class ErrorValue {
   // Whether `other` is the same error: of the same kind as this one, and equal to it by the
   // kind's operator==. A value is equal to itself without asking the operator. Always false for
   // a kind without an operator==.
-  [[nodiscard]] constexpr bool Equals(const ErrorValue& other) const noexcept {
-    return kind_ == other.kind_ && kind_->equal != nullptr &&
-           (this == &other || kind_->equal(*this, other));
-  }
+  [[nodiscard, gnu::always_inline]] constexpr bool Equals(const ErrorValue& other) const noexcept;
+
+  // IsSameKindAs()
+  //
+  // Whether `other` is of the same kind as this error: of the same C++ type, wherever each was
+  // made (see "How a kind is known" at the top of this file).
+  [[nodiscard]] constexpr bool IsSameKindAs(const ErrorValue& other) const noexcept;
 
   // KindInfo()
   //
-  // What this error's kind offers. Two errors are of the same kind exactly when their KindInfo()s
-  // are the same object.
-  [[nodiscard]] constexpr const ErrorKindInfo& KindInfo() const noexcept { return *kind_; }
+  // What matching knows of this error's kind, without calling it. Matching's own business; it
+  // is public so that tests can look at it.
+  [[nodiscard]] constexpr const internal::ErrorKindInfo& KindInfo() const noexcept {
+    return *kind_;
+  }
 
  protected:
-  constexpr explicit ErrorValue(const ErrorKindInfo& kind) noexcept : kind_(&kind) {}
+  constexpr explicit ErrorValue(const internal::ErrorKindInfo& kind) noexcept : kind_(&kind) {}
   constexpr ~ErrorValue() = default;
 
  private:
-  const ErrorKindInfo* kind_;
+  const internal::ErrorKindInfo* kind_;
 };
-
-namespace internal {
-
-template <class Kind>
-constexpr bool EqualByOperator(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
-  return static_cast<const Kind&>(lhs) == static_cast<const Kind&>(rhs);
-}
-
-// Whether Kind declares a member function of its own where ErrorValue has `base_member`: then
-// naming it through Kind gives a member of Kind, not of ErrorValue.
-template <class KindMember, class BaseMember>
-constexpr bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/) noexcept {
-  return !std::is_same_v<KindMember, BaseMember>;
-}
-
-template <class Kind>
-constexpr ErrorKindInfo MakeKindInfo() noexcept {
-  ErrorKindInfo info{.equal = nullptr,
-                     .offers_is = Overrides(&Kind::Is, &ErrorValue::Is),
-                     .wraps = Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)};
-  if constexpr (std::equality_comparable<Kind>) {
-    info.equal = &EqualByOperator<Kind>;
-  }
-  return info;
-}
-
-// Made where a Kind is first constructed, when Kind is complete and its operator== can be seen.
-template <class Kind>
-inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
-
-}  // namespace internal
 
 // ErrorKind<Kind>
 //
@@ -200,7 +182,7 @@ inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
 template <class Kind>
 class ErrorKind : public ErrorValue {
  protected:
-  constexpr ErrorKind() noexcept : ErrorValue(internal::kKindInfo<Kind>) {}
+  constexpr ErrorKind() noexcept;
   constexpr ~ErrorKind() = default;
 };
 
@@ -211,49 +193,6 @@ class ErrorKind : public ErrorValue {
 // kMaxWrapDepth calls deep.
 inline constexpr std::size_t kMaxWrapDepth = 32;
 inline constexpr std::size_t kMaxErrorsExamined = 256;
-
-namespace internal {
-
-// Rules 2 and 3 of Matches() at one error.
-constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noexcept {
-  return target.Equals(err) || (err.KindInfo().offers_is && err.Is(target));
-}
-
-// How a search through wrapped errors ended: whether it matched, and how many more errors it may
-// examine.
-struct WrappedSearch {
-  bool matched;
-  std::size_t budget;
-};
-
-// Rules 2 and 3 at every error that `err` wraps, directly or not, depth first. `err` is `depth`
-// levels below the examined error, and the recursion goes at most kMaxWrapDepth calls deep.
-// NOLINTNEXTLINE(misc-no-recursion)
-constexpr WrappedSearch MatchesWrapped(const ErrorValue& err, const ErrorValue& target,
-                                       std::size_t depth, std::size_t budget) noexcept {
-  for (const ErrorRef next : err.Wrapped()) {
-    if (!next) {
-      continue;
-    }
-    if (budget == 0) {
-      return {.matched = false, .budget = 0};
-    }
-    --budget;
-    if (MatchesHere(*next, target)) {
-      return {.matched = true, .budget = budget};
-    }
-    if (next->KindInfo().wraps && depth + 1 < kMaxWrapDepth) {
-      const WrappedSearch deeper = MatchesWrapped(*next, target, depth + 1, budget);
-      if (deeper.matched || deeper.budget == 0) {
-        return deeper;
-      }
-      budget = deeper.budget;
-    }
-  }
-  return {.matched = false, .budget = budget};
-}
-
-}  // namespace internal
 
 // Matches()
 //
@@ -285,29 +224,19 @@ constexpr WrappedSearch MatchesWrapped(const ErrorValue& err, const ErrorValue& 
 //   constexpr RequestFailed kFailed{sentinel::ErrId};
 //   static_assert(sentinel::Matches(kFailed, sentinel::ErrId));    // through what it wraps
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kFailed));   // ErrId wraps nothing
-[[nodiscard]] constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
-  if (!err || !target) {
-    return !err && !target;
-  }
-  if (internal::MatchesHere(*err, *target)) {
-    return true;
-  }
-  if (!err->KindInfo().wraps) [[likely]] {  // as most kinds do
-    return false;
-  }
-  return internal::MatchesWrapped(*err, *target, 0, kMaxErrorsExamined - 1).matched;
-}
+[[nodiscard, gnu::always_inline]] constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept;
 
 // SentinelError
 //
 // An error whose whole identity is its message text. Two SentinelErrors are equal exactly when
 // their texts are equal byte for byte, and a SentinelError counts as a match for any error, of
-// any kind, whose Error() yields its text.
+// any kind, whose Error() yields its text. The sentinels ErrId and ErrTest are at the end of
+// this file.
 //
 // The text is held as a view, not copied: it must outlive the error, as a string literal does.
 class SentinelError final : public ErrorKind<SentinelError> {
  public:
-  constexpr explicit SentinelError(std::string_view text) noexcept : text_(text) {}
+  constexpr explicit SentinelError(std::string_view text) noexcept;
 
   // Error()
   //
@@ -335,6 +264,274 @@ class SentinelError final : public ErrorKind<SentinelError> {
 
   std::string_view text_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// How it works. Nothing below is part of the interface.
+
+namespace internal {
+
+// How two values of one kind are compared as errors.
+enum class Equality : unsigned char {
+  kNone,        // no operator==: a value is equal to nothing, not even to itself
+  kByOperator,  // by the kind's operator==, called through ErrorKindInfo::equal_by_operator
+  kByText,      // SentinelError: by text, compared inline; its Is() compares the same texts
+};
+
+// ErrorKindInfo
+//
+// The record of one kind: what identifies it, and what matching may ask of its values, held as
+// data so that matching can decide without calling the kind where it can. Made by
+// ErrorKind<Kind> while compiling; one per kind in each program image.
+struct ErrorKindInfo {
+  // The image that holds this record: the address of its kThisImage.
+  const char* image;
+  // The kind's qualified name, where the compiler's spelling of it belongs to this one type;
+  // empty otherwise, and then the kind is told apart by its record's address alone.
+  std::string_view unique_name;
+  Equality equality;
+  // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
+  bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
+  bool overrides_is;
+  bool overrides_wrapped;
+};
+
+// One object per program image, whose address tells images apart. Hidden where the platform has
+// visibility, so that the dynamic linker never makes two images share it; a DLL always has its
+// own.
+#if defined(__GNUC__) && !defined(_WIN32)
+[[gnu::visibility("hidden")]]
+#endif
+inline constexpr char kThisImage = 0;
+
+// The signature the compiler gives this function for Kind, which spells Kind's name. Other
+// compilers give none, and their kinds are told apart by their records alone.
+template <class Kind>
+consteval std::string_view Signature() noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  return __PRETTY_FUNCTION__;  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
+#else
+  return {};
+#endif
+}
+
+// Where a type's name stands in Signature(), found from a type whose spelling is known.
+inline constexpr std::string_view kKnownName = "double";
+inline constexpr std::size_t kNameStart = Signature<double>().find(kKnownName);
+inline constexpr std::size_t kAfterName =
+    Signature<double>().size() - kNameStart - kKnownName.size();
+
+template <class Kind>
+consteval std::string_view SpelledName() noexcept {
+  constexpr std::string_view signature = Signature<Kind>();
+  if constexpr (kNameStart == std::string_view::npos) {
+    return {};
+  } else {
+    return signature.substr(kNameStart, signature.size() - kNameStart - kAfterName);
+  }
+}
+
+// Whether `name` spells a type in qualified names alone, with template arguments that are such
+// names too. That leaves out every spelling that more than one type can have: an unnamed
+// namespace, "{anonymous}" or "(anonymous namespace)"; a function's scope, "f()::Local"; a
+// lambda or an unnamed class, "<lambda()>" or "(unnamed struct at ...)"; and a value as a
+// template argument, which one compiler spells alike for 1 and 1u.
+consteval bool SpellsOneType(std::string_view name) noexcept {
+  bool argument_starts = true;  // what comes next starts the name or a template argument
+  for (const char c : name) {
+    const bool letter = ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || c == '_';
+    const bool digit = '0' <= c && c <= '9';
+    if (argument_starts && c != ' ') {
+      if (!letter && c != ':') {
+        return false;
+      }
+      argument_starts = false;
+    }
+    if (c == '<' || c == ',') {
+      argument_starts = true;
+    } else if (!letter && !digit && c != ':' && c != '>' && c != ' ' && c != '*' && c != '&') {
+      return false;
+    }
+  }
+  return !name.empty();
+}
+
+// The kind's name as a record keeps it: its spelling where that belongs to Kind alone, else
+// nothing.
+template <class Kind>
+consteval auto UniqueName() noexcept {
+  constexpr std::string_view name = SpelledName<Kind>();
+  std::array<char, SpellsOneType(name) ? name.size() : 0> chars{};
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    chars[i] = name[i];
+  }
+  return chars;
+}
+
+template <class Kind>
+inline constexpr auto kUniqueName = UniqueName<Kind>();
+
+template <class Kind>
+constexpr bool EqualByOperator(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  return static_cast<const Kind&>(lhs) == static_cast<const Kind&>(rhs);
+}
+
+// Whether Kind declares a member function of its own where ErrorValue has `base_member`: then
+// naming it through Kind gives a member of Kind, not of ErrorValue.
+template <class KindMember, class BaseMember>
+consteval bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/) noexcept {
+  return !std::is_same_v<KindMember, BaseMember>;
+}
+
+template <class Kind>
+consteval ErrorKindInfo MakeKindInfo() noexcept {
+  ErrorKindInfo info{.image = &kThisImage,
+                     .unique_name = {kUniqueName<Kind>.data(), kUniqueName<Kind>.size()},
+                     .equality = Equality::kNone,
+                     .equal_by_operator = nullptr,
+                     .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
+                     .overrides_wrapped = Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)};
+  if constexpr (std::is_same_v<Kind, SentinelError>) {
+    info.equality = Equality::kByText;
+  } else if constexpr (std::equality_comparable<Kind>) {
+    info.equality = Equality::kByOperator;
+    info.equal_by_operator = &EqualByOperator<Kind>;
+  }
+  return info;
+}
+
+// Made where a Kind is first constructed, when Kind is complete and its operator== can be seen.
+template <class Kind>
+inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
+
+// Whether two records have one unique name. Kept out of line: it is asked only of records from
+// two images, and matching inlines everything it asks more often.
+[[gnu::noinline]] constexpr bool SameUniqueName(const ErrorKindInfo& lhs,
+                                                const ErrorKindInfo& rhs) noexcept {
+  return !lhs.unique_name.empty() && lhs.unique_name == rhs.unique_name;
+}
+
+// Whether two different records are of one kind: records of different images with one name.
+constexpr bool OneKindInTwoImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
+  return lhs.image != rhs.image && SameUniqueName(lhs, rhs);
+}
+
+// SentinelError's text, read without a call. Only for an error whose record says it is a
+// sentinel.
+constexpr std::string_view SentinelText(const ErrorValue& sentinel) noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
+  return static_cast<const SentinelError&>(sentinel).Error();
+}
+
+// Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
+// they agree, and asking both lets the compiler see that no value of another kind that it knows
+// of is ever read as a sentinel.
+constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  const ErrorKindInfo& kind = lhs.KindInfo();
+  switch (kind.equality) {
+    case Equality::kNone:
+      return false;
+    case Equality::kByText:
+      return &lhs == &rhs || (rhs.KindInfo().equality == Equality::kByText &&
+                              SentinelText(lhs) == SentinelText(rhs));
+    case Equality::kByOperator:
+      return &lhs == &rhs || kind.equal_by_operator(lhs, rhs);
+  }
+  return false;
+}
+
+// Rules 2 and 3 of Matches() at one error.
+constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noexcept {
+  if (target.Equals(err)) {
+    return true;
+  }
+  const ErrorKindInfo& kind = err.KindInfo();
+  // SentinelError's Is() would compare the same two texts again for a target of its own kind.
+  return kind.overrides_is && !(kind.equality == Equality::kByText && err.IsSameKindAs(target)) &&
+         err.Is(target);
+}
+
+// How a search through wrapped errors ended: whether it matched, and how many more errors it may
+// examine.
+struct WrappedSearch {
+  bool matched;
+  std::size_t budget;
+};
+
+// Rules 2 and 3 at every error that `err` wraps, directly or not, depth first. `err` is `depth`
+// levels below the examined error, and the recursion goes at most kMaxWrapDepth calls deep.
+// NOLINTNEXTLINE(misc-no-recursion)
+constexpr WrappedSearch MatchesWrapped(const ErrorValue& err, const ErrorValue& target,
+                                       std::size_t depth, std::size_t budget) noexcept {
+  for (const ErrorRef next : err.Wrapped()) {
+    if (!next) {
+      continue;
+    }
+    if (budget == 0) {
+      return {.matched = false, .budget = 0};
+    }
+    --budget;
+    if (MatchesHere(*next, target)) {
+      return {.matched = true, .budget = budget};
+    }
+    if (next->KindInfo().overrides_wrapped && depth + 1 < kMaxWrapDepth) {
+      const WrappedSearch deeper = MatchesWrapped(*next, target, depth + 1, budget);
+      if (deeper.matched || deeper.budget == 0) {
+        return deeper;
+      }
+      budget = deeper.budget;
+    }
+  }
+  return {.matched = false, .budget = budget};
+}
+
+}  // namespace internal
+
+constexpr bool ErrorValue::Equals(const ErrorValue& other) const noexcept {
+  return IsSameKindAs(other) && internal::EqualOfOneKind(*this, other);
+}
+
+constexpr bool ErrorValue::IsSameKindAs(const ErrorValue& other) const noexcept {
+  return kind_ == other.kind_ || internal::OneKindInTwoImages(*kind_, *other.kind_);
+}
+
+template <class Kind>
+constexpr ErrorKind<Kind>::ErrorKind() noexcept : ErrorValue(internal::kKindInfo<Kind>) {}
+
+// Defined here, where the base's constructor is, so that every compiler can evaluate it while
+// compiling.
+constexpr SentinelError::SentinelError(std::string_view text) noexcept : text_(text) {}
+
+namespace internal {
+
+// Matches() for two errors, neither empty, of any kinds. Kept out of line, so that what
+// Matches() decides inline stays small.
+[[gnu::noinline]] constexpr bool MatchesAnyKind(const ErrorValue& err,
+                                                const ErrorValue& target) noexcept {
+  return MatchesHere(err, target) ||
+         (err.KindInfo().overrides_wrapped &&
+          MatchesWrapped(err, target, 0, kMaxErrorsExamined - 1).matched);
+}
+
+}  // namespace internal
+
+constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
+  if (!err || !target) [[unlikely]] {
+    return !err && !target;
+  }
+  // What the records decide is decided inline. Two sentinels of one record are matched by their
+  // texts alone: a sentinel's Is() would compare the same texts again, and it wraps nothing. An
+  // error that neither has Is() nor wraps matches nothing of another kind in its own image.
+  const internal::ErrorKindInfo& kind = err->KindInfo();
+  const internal::ErrorKindInfo& target_kind = target->KindInfo();
+  if (&kind == &target_kind) [[likely]] {
+    if (kind.equality == internal::Equality::kByText) {
+      return internal::EqualOfOneKind(*err, *target);
+    }
+  } else if (!kind.overrides_is && !kind.overrides_wrapped && kind.image == target_kind.image) {
+    return false;
+  }
+  return internal::MatchesAnyKind(*err, *target);
+}
 
 // The sentinels: constants, fixed at build time.
 inline constexpr SentinelError ErrId{"Wrong ID"};

@@ -27,7 +27,7 @@ constexpr WrappingError kWrapsErrId{"wraps ErrId", kCause};
 static_assert(Matches(kWrapsErrId, ErrId));
 static_assert(!Matches(kWrapsErrId, ErrTest));
 static_assert(!Matches(ErrId, kWrapsErrId));
-static_assert(kWrapsErrId.KindInfo().wraps && !ErrId.KindInfo().wraps);
+static_assert(kWrapsErrId.KindInfo().overrides_wrapped && !ErrId.KindInfo().overrides_wrapped);
 
 // A chain of `levels` wrapping errors with `bottom` below the last one: `bottom` is `levels`
 // levels down from Top().

@@ -1,0 +1,90 @@
+// Errors made in a shared library or DLL, matched against errors the program made, in both
+// directions, by the program's matching and by the library's.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "image_kinds.h"
+#include "same_named_kind.h"
+#include "sentinel_errors.h"
+
+namespace {
+
+using image_kinds::Coded;
+using image_kinds::UserNotFound;
+using sentinel::ErrorRef;
+
+// Whether the library keeps records of its own, as a DLL and a shared library with hidden
+// visibility do. Then the tests below match kinds that only their names can join.
+constexpr bool kLibraryHasRecordsOfItsOwn = LIBRARY_HAS_RECORDS_OF_ITS_OWN != 0;
+
+TEST(CrossImageTest, TheLibraryHasRecordsOfItsOwnWhereExpected) {
+  if (kLibraryHasRecordsOfItsOwn) {
+    EXPECT_NE(&image_kinds::ErrId().KindInfo(), &sentinel::ErrId.KindInfo());
+    EXPECT_NE(&image_kinds::Coded7().KindInfo(), &Coded{7}.KindInfo());
+  } else {
+    EXPECT_EQ(&image_kinds::ErrId().KindInfo(), &sentinel::ErrId.KindInfo());
+  }
+}
+
+TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
+  const std::string run_time_text = std::string("Wrong") + " ID";
+  const sentinel::SentinelError made_here{run_time_text};
+  const Coded coded7{7};
+  const Coded coded8{8};
+  const UserNotFound not_found;
+
+  const ErrorRef lib_err_id = image_kinds::ErrId();
+  const ErrorRef lib_err_test = image_kinds::ErrTest();
+  const ErrorRef lib_made = image_kinds::MadeAtRunTime();
+  const ErrorRef lib_coded7 = image_kinds::Coded7();
+  const ErrorRef lib_not_found = image_kinds::NotFound();
+
+  struct Case {
+    const char* name;
+    ErrorRef err;
+    ErrorRef target;
+    bool expected;
+  };
+  const auto cases = std::to_array<Case>({
+      {"library's ErrId, ErrId", lib_err_id, sentinel::ErrId, true},
+      {"ErrId, library's ErrId", sentinel::ErrId, lib_err_id, true},
+      {"library's ErrTest, ErrTest", lib_err_test, sentinel::ErrTest, true},
+      {"library's ErrId, ErrTest", lib_err_id, sentinel::ErrTest, false},
+      {"ErrTest, library's ErrId", sentinel::ErrTest, lib_err_id, false},
+      {"library's made at run time, ErrId", lib_made, sentinel::ErrId, true},
+      {"made here at run time, library's ErrId", made_here, lib_err_id, true},
+      {"library's made at run time, ErrTest", lib_made, sentinel::ErrTest, false},
+      {"library's Coded{7}, Coded{7}", lib_coded7, coded7, true},
+      {"Coded{7}, library's Coded{7}", coded7, lib_coded7, true},
+      {"library's Coded{7}, Coded{8}", lib_coded7, coded8, false},
+      {"library's Coded{7}, ErrId: kinds differ", lib_coded7, sentinel::ErrId, false},
+      {"library's UserNotFound, ErrId, by its Is()", lib_not_found, sentinel::ErrId, true},
+      {"UserNotFound, library's ErrId, by its Is()", not_found, lib_err_id, true},
+      {"library's UserNotFound, ErrTest", lib_not_found, sentinel::ErrTest, false},
+      {"ErrId, library's UserNotFound: texts differ", sentinel::ErrId, lib_not_found, false},
+      {"library's same-named kind, this file's", image_kinds::SameNamed(), kSameNamed, false},
+      {"this file's same-named kind, library's", kSameNamed, image_kinds::SameNamed(), false},
+  });
+  for (const Case& c : cases) {
+    EXPECT_EQ(sentinel::Matches(c.err, c.target), c.expected) << "program matches " << c.name;
+    EXPECT_EQ(image_kinds::MatchesInLibrary(c.err, c.target), c.expected)
+        << "library matches " << c.name;
+  }
+}
+
+TEST(CrossImageTest, EqualityAndKindAcrossImages) {
+  EXPECT_TRUE(image_kinds::ErrId().Equals(sentinel::ErrId));
+  EXPECT_TRUE(sentinel::ErrId.Equals(image_kinds::MadeAtRunTime()));
+  EXPECT_FALSE(image_kinds::ErrTest().Equals(sentinel::ErrId));
+  EXPECT_TRUE(image_kinds::Coded7().Equals(Coded{7}));
+  EXPECT_TRUE(image_kinds::Coded7().IsSameKindAs(Coded{8}));
+  EXPECT_FALSE(image_kinds::Coded7().IsSameKindAs(sentinel::ErrId));
+  EXPECT_FALSE(image_kinds::NotFound().IsSameKindAs(Coded{7}));
+  EXPECT_FALSE(image_kinds::SameNamed().IsSameKindAs(kSameNamed));
+  EXPECT_FALSE(image_kinds::SameNamed().Equals(kSameNamed));
+}
+
+}  // namespace

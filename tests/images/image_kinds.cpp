@@ -1,0 +1,48 @@
+#include "image_kinds.h"
+
+#include <array>
+#include <string_view>
+
+#include "same_named_kind.h"
+
+namespace image_kinds {
+
+namespace {
+
+// "Wrong ID", written into storage of the library's own at run time.
+std::string_view RunTimeWrongId() noexcept {
+  static std::array<char, 8> text{};
+  constexpr std::string_view kText = "Wrong ID";
+  for (std::size_t i = 0; i < kText.size(); ++i) {
+    text.at(i) = kText[i];
+  }
+  return {text.data(), text.size()};
+}
+
+}  // namespace
+
+const sentinel::ErrorValue& ErrId() noexcept { return sentinel::ErrId; }
+const sentinel::ErrorValue& ErrTest() noexcept { return sentinel::ErrTest; }
+
+const sentinel::ErrorValue& MadeAtRunTime() noexcept {
+  static const sentinel::SentinelError made{RunTimeWrongId()};
+  return made;
+}
+
+const sentinel::ErrorValue& Coded7() noexcept {
+  static constexpr Coded kCoded{7};
+  return kCoded;
+}
+
+const sentinel::ErrorValue& NotFound() noexcept {
+  static constexpr UserNotFound kNotFound{};
+  return kNotFound;
+}
+
+const sentinel::ErrorValue& SameNamed() noexcept { return kSameNamed; }
+
+bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcept {
+  return sentinel::Matches(err, target);
+}
+
+}  // namespace image_kinds

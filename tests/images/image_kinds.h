@@ -1,0 +1,62 @@
+// A library that makes errors and matches them, built as a shared library or DLL of its own so
+// that tests can match what it made against what the program made, in both directions.
+
+#ifndef SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
+#define SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
+
+#include <string_view>
+
+#include "sentinel_errors.h"
+
+#if defined(_WIN32)
+#if defined(IMAGE_KINDS_BUILDING)
+#define IMAGE_KINDS_API __declspec(dllexport)
+#else
+#define IMAGE_KINDS_API __declspec(dllimport)
+#endif
+#else
+#define IMAGE_KINDS_API [[gnu::visibility("default")]]
+#endif
+
+namespace image_kinds {
+
+// A kind with equality and without Is(): errors with one code are one error.
+class Coded final : public sentinel::ErrorKind<Coded> {
+ public:
+  constexpr explicit Coded(int code) noexcept : code_(code) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "coded"; }
+  [[nodiscard]] friend constexpr bool operator==(const Coded& lhs, const Coded& rhs) noexcept {
+    return lhs.code_ == rhs.code_;
+  }
+
+ private:
+  int code_;
+};
+
+// A failed lookup, which counts as ErrId by its own Is().
+class UserNotFound final : public sentinel::ErrorKind<UserNotFound> {
+ public:
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override {
+    return "no such user";
+  }
+  [[nodiscard]] constexpr bool Is(const sentinel::ErrorValue& target) const noexcept override {
+    return target.Equals(sentinel::ErrId);
+  }
+};
+
+// Errors made inside the library: the sentinels as the library has them, a SentinelError with
+// the text "Wrong ID" made at run time, Coded{7}, a UserNotFound, and the library's own
+// kSameNamed (same_named_kind.h).
+IMAGE_KINDS_API const sentinel::ErrorValue& ErrId() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& ErrTest() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& MadeAtRunTime() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& Coded7() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& NotFound() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& SameNamed() noexcept;
+
+// sentinel::Matches(), as the library's own code does it.
+IMAGE_KINDS_API bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcept;
+
+}  // namespace image_kinds
+
+#endif  // SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
