@@ -1,16 +1,20 @@
-// The cost of one match, next to two baselines measured in the same run: std::error_code equality
-// and a bare std::string_view equality of the same texts. After the usual table it prints each
-// benchmark's time as a ratio to the std::error_code baseline.
+// The cost of one match, next to what C++ already offers for the same question, measured in the
+// same run: std::error_code equality, a comparison of two message texts, and an error_code
+// matched against an error_condition through its category. After the usual table it prints every
+// benchmark's time as a ratio to std::error_code equality, and then each goal: a match's time as
+// a ratio to its peer's, next to the most that the goal allows.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <array>
+#include <functional>
 #include <iomanip>
+#include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "sentinel_errors.h"
@@ -24,15 +28,30 @@ using sentinel::ErrTest;
 using sentinel::Matches;
 using sentinel::SentinelError;
 
-// An error of another kind whose text is a sentinel's: equality fails on the kind and ErrId's Is()
-// decides by the text.
+// A kind with equality and without Is(), whose text is a sentinel's: equality fails on the kind,
+// and ErrId's Is() decides by the text.
 class OtherKindError final : public sentinel::ErrorKind<OtherKindError> {
  public:
   constexpr explicit OtherKindError(std::string_view text) noexcept : text_(text) {}
   [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
+  [[nodiscard]] friend constexpr bool operator==(const OtherKindError& lhs,
+                                                 const OtherKindError& rhs) noexcept {
+    return lhs.text_ == rhs.text_;
+  }
 
  private:
   std::string_view text_;
+};
+
+// A kind whose own Is() claims ErrId, as a failed lookup might.
+class UserNotFound final : public sentinel::ErrorKind<UserNotFound> {
+ public:
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override {
+    return "no such user";
+  }
+  [[nodiscard]] constexpr bool Is(const ErrorValue& target) const noexcept override {
+    return target.Equals(ErrId);
+  }
 };
 
 // The handles are laundered through DoNotOptimize on every iteration, so the compiler cannot see
@@ -52,6 +71,15 @@ void ErrIdErrTest(benchmark::State& state) { Match(state, ErrId, ErrTest); }
 void ErrTestErrId(benchmark::State& state) { Match(state, ErrTest, ErrId); }
 void ErrTestErrTest(benchmark::State& state) { Match(state, ErrTest, ErrTest); }
 
+// The way a caller asks about a sentinel: the target is the named constant itself.
+void ErrIdNamedErrTest(benchmark::State& state) {
+  ErrorRef err = ErrId;
+  for ([[maybe_unused]] auto _ : state) {
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(Matches(err, ErrTest));
+  }
+}
+
 void MadeAtRunTimeErrId(benchmark::State& state) {
   std::string text = "Wrong";
   text += " ID";
@@ -59,10 +87,11 @@ void MadeAtRunTimeErrId(benchmark::State& state) {
   Match(state, made, ErrId);
 }
 
-void ErrIdOtherKind(benchmark::State& state) {
-  const OtherKindError other{"Wrong ID"};
-  Match(state, ErrId, other);
-}
+void UserKindOwnIs(benchmark::State& state) { Match(state, UserNotFound{}, ErrId); }
+
+void OtherKindNoIs(benchmark::State& state) { Match(state, OtherKindError{"Wrong ID"}, ErrId); }
+
+void ErrIdOtherKind(benchmark::State& state) { Match(state, ErrId, OtherKindError{"Wrong ID"}); }
 
 void ErrorCodeEquality(benchmark::State& state) {
   std::error_code lhs = std::make_error_code(std::errc::invalid_argument);
@@ -87,53 +116,146 @@ void StringViewEquality(benchmark::State& state) {
   }
 }
 
+// The error_code counterpart of a kind with an Is() of its own: a category whose equivalent()
+// says that its code 1 counts as std::errc::invalid_argument.
+class LookupCategory final : public std::error_category {
+ public:
+  [[nodiscard]] const char* name() const noexcept override { return "lookup"; }
+  [[nodiscard]] std::string message(int /*code*/) const override { return "no such user"; }
+  [[nodiscard]] bool equivalent(int code,
+                                const std::error_condition& condition) const noexcept override {
+    return code == 1 && condition == std::errc::invalid_argument;
+  }
+};
+
+const LookupCategory kLookupCategory;
+
+void ErrorCodeAgainstCondition(benchmark::State& state, std::errc asked_about) {
+  std::error_code code{1, kLookupCategory};
+  std::error_condition condition = std::make_error_condition(asked_about);
+  for ([[maybe_unused]] auto _ : state) {
+    benchmark::DoNotOptimize(code);
+    benchmark::DoNotOptimize(condition);
+    benchmark::DoNotOptimize(code == condition);
+  }
+}
+
+void ConditionMatchedByCategory(benchmark::State& state) {
+  ErrorCodeAgainstCondition(state, std::errc::invalid_argument);
+}
+
+void ConditionMissed(benchmark::State& state) {
+  ErrorCodeAgainstCondition(state, std::errc::io_error);
+}
+
 BENCHMARK(ErrorCodeEquality);
 BENCHMARK(StringViewEquality);
+BENCHMARK(ConditionMatchedByCategory);
+BENCHMARK(ConditionMissed);
 BENCHMARK(ErrIdErrId);
+BENCHMARK(ErrTestErrTest);
 BENCHMARK(ErrIdErrTest);
 BENCHMARK(ErrTestErrId);
-BENCHMARK(ErrTestErrTest);
+BENCHMARK(ErrIdNamedErrTest);
 BENCHMARK(MadeAtRunTimeErrId);
+BENCHMARK(UserKindOwnIs);
+BENCHMARK(OtherKindNoIs);
 BENCHMARK(ErrIdOtherKind);
 
 constexpr std::string_view kBaseline = "ErrorCodeEquality";
 
-// The console table, followed by every benchmark's time as a ratio to the baseline's.
+// A match, the peer it is held against, and the most its time may be as a ratio to the peer's.
+struct Goal {
+  std::string_view match;
+  std::string_view peer;
+  double max_ratio;
+};
+
+constexpr auto kGoals = std::to_array<Goal>({
+    {"ErrIdErrId", "ErrorCodeEquality", 2.0},
+    {"ErrTestErrTest", "ErrorCodeEquality", 2.0},
+    {"ErrIdErrTest", "ErrorCodeEquality", 3.0},
+    {"ErrTestErrId", "ErrorCodeEquality", 3.0},
+    {"ErrIdNamedErrTest", "ErrorCodeEquality", 1.5},
+    {"MadeAtRunTimeErrId", "StringViewEquality", 1.3},
+    {"UserKindOwnIs", "ConditionMatchedByCategory", 1.2},
+    {"OtherKindNoIs", "ConditionMissed", 0.5},
+});
+
+// The console table, followed by every benchmark's median time as a ratio to the baseline's and
+// by the goals.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (!run.error_occurred) {
-        times_.emplace_back(run.benchmark_name(), run.GetAdjustedCPUTime());
+      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+          run.aggregate_name == "median") {
+        times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto baseline = std::find_if(times_.begin(), times_.end(),
-                                       [](const auto& entry) { return entry.first == kBaseline; });
-    if (baseline == times_.end() || baseline->second <= 0) {
-      return;
-    }
     std::ostream& out = GetOutputStream();
-    out << "\nTime as a ratio to " << kBaseline << ":\n" << std::fixed << std::setprecision(2);
-    for (const auto& [name, time] : times_) {
-      out << "  " << std::left << std::setw(24) << name << std::right << std::setw(6)
-          << time / baseline->second << "\n";
+    out << std::fixed << std::setprecision(2);
+    const double baseline = MedianTime(kBaseline);
+    if (baseline > 0) {
+      out << "\nMedian time as a ratio to " << kBaseline << ":\n";
+      for (const auto& [name, time] : times_) {
+        out << "  " << std::left << std::setw(28) << name << std::right << std::setw(6)
+            << time / baseline << "\n";
+      }
+    }
+    out << "\nGoals, as a ratio to the peer:\n";
+    for (const Goal& goal : kGoals) {
+      const double match = MedianTime(goal.match);
+      const double peer = MedianTime(goal.peer);
+      if (match > 0 && peer > 0) {
+        const double ratio = match / peer;
+        out << "  " << std::left << std::setw(20) << goal.match << std::setw(28) << goal.peer
+            << std::right << std::setw(6) << ratio << "  (at most " << goal.max_ratio << ")"
+            << (ratio <= goal.max_ratio ? "" : "  MISSED") << "\n";
+      }
     }
   }
 
  private:
-  std::vector<std::pair<std::string, double>> times_;
+  // A benchmark's median time, or 0 if it did not run.
+  [[nodiscard]] double MedianTime(std::string_view name) const {
+    const auto found = times_.find(name);
+    return found == times_.end() ? 0 : found->second;
+  }
+
+  std::map<std::string, double, std::less<>> times_;
 };
+
+// How the benchmarks run unless the command line says otherwise: each one many times, its runs
+// interleaved at random with the others' so that a slow moment of the machine falls on all of
+// them alike, and only the aggregates reported, of which the median counts.
+constexpr auto kDefaultFlags = std::to_array<std::string_view>({
+    "--benchmark_repetitions=10",
+    "--benchmark_min_time=0.1",
+    "--benchmark_enable_random_interleaving=true",
+    "--benchmark_report_aggregates_only=true",
+});
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+  const std::span<char*> given(argv, static_cast<std::size_t>(argc));
+  std::vector<std::string> flags(kDefaultFlags.begin(), kDefaultFlags.end());
+  std::vector<char*> args{given.front()};
+  for (std::string& flag : flags) {
+    args.push_back(flag.data());
+  }
+  args.insert(args.end(), given.begin() + 1, given.end());  // later flags win
+  int arg_count = static_cast<int>(args.size());
+  benchmark::Initialize(&arg_count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) {
     return 1;
   }
   RatioReporter reporter;
