@@ -39,32 +39,32 @@
 //
 // How a kind is known, in the executable and in every shared library or DLL
 //
-// Two values are of one kind exactly when they are of one C++ type, wherever each was made. No
-// run-time type information is used, so this holds with it turned off.
-//   - Each kind has a record, made by ErrorKind<K> while compiling, and every value points to
-//     its kind's. Within one program image (the executable, or one shared library or DLL) a
-//     kind has exactly one record, so "same record" is "same kind", one pointer comparison.
-//   - Images do not always share records: a DLL always has its own, and so does a shared
-//     library built with hidden visibility. So a record also names its image and holds the
-//     kind's qualified name, as the compiler spells it; records of two images are of one kind
-//     when their names are equal, as C++ allows only one type under one qualified name. A name
-//     is compared only when the records differ and come from different images, so a match
-//     within one image never reads it.
-//   - A name that may not belong to one type alone is not used: one that involves an unnamed
-//     namespace, a function's scope (a class declared inside a function), a lambda or an
-//     unnamed class, or a template argument that is a value rather than a type. Such a kind is
-//     told apart by its record alone: exact within one image, and a kind of its own in each.
-//     Same-named kinds in unnamed namespaces of two files are always two kinds.
-//   - Clang spells a class declared inside a function by its bare name, so for a clang build a
-//     kind declared inside a function must not share its name with a kind of another image.
-//     Images built by different compilers agree on a kind where they spell its name alike.
-//   - A name is compared rather than a number derived from it because two names can share a
-//     number and never a spelling, and a number that each kind's author picks is one more line
-//     to write for every kind.
+// Two values are of one kind exactly when they are of one C++ type, wherever each was made, and
+// no run-time type information is needed to tell.
+//   - Every kind has a record, made by ErrorKind<K> while compiling, and every value points to
+//     its kind's. Within one program image (the executable, or one shared library or DLL) a kind
+//     has one record, so there "same record" is "same kind": one pointer comparison.
+//   - Across images it is not so: a DLL always has records of its own, and so does a shared
+//     library built with hidden visibility. So a record also says which image holds it, and keeps
+//     the kind's qualified name as the compiler spells it. Records of two images are of one kind
+//     when their names are equal, since C++ has one type under one qualified name. (Images that
+//     define two types under one name break that rule, and are taken for one kind here, as they
+//     are by C++'s own type information.) Names are compared only for records of two images.
+//   - A spelling that more than one type can have is not kept: one that involves an unnamed
+//     namespace, a class declared inside a function, a lambda or an unnamed class, or a value as
+//     a template argument. Such a kind is told apart by its record alone, so it is a kind of its
+//     own in each image; same-named kinds in unnamed namespaces of two files are two kinds.
+//   - Clang spells a class declared inside a function by its bare name alone. Within one image
+//     that changes nothing; across images, such a kind must not share its name with another.
+//     Images built by different compilers agree on a kind where both spell its name alike.
+//   - A name is kept rather than a number made from it, because two names can share a number but
+//     never a spelling; and rather than a number that each kind's author picks, which would be one
+//     more line for every kind to write.
 //
-// What matching costs: a value of a kind without equality, or without Is(), is never asked for
-// either, because its record says so. Two sentinels are compared inline, by their texts, without
-// a call; any other kind's equality and Is() are one call each. Everything is constexpr and
+// What matching costs: Matches() decides inline what the records decide, with no call: two
+// sentinels of one image by their texts, and an error that has no Is() and wraps nothing against
+// an error of another kind. Anything else is one call out of line, and then one call to each
+// operator==, Is() or Wrapped() that a record says the kind has. Everything is constexpr and
 // noexcept: the sentinels are constants, and matching them allocates nothing, cannot fail and
 // can be evaluated by the compiler.
 //
@@ -486,6 +486,8 @@ constexpr WrappedSearch MatchesWrapped(const ErrorValue& err, const ErrorValue& 
 
 }  // namespace internal
 
+// Always inlined: in an Is() that asks it about a named sentinel, it comes down to comparing two
+// records and a text with that sentinel's.
 constexpr bool ErrorValue::Equals(const ErrorValue& other) const noexcept {
   return IsSameKindAs(other) && internal::EqualOfOneKind(*this, other);
 }
@@ -514,6 +516,7 @@ namespace internal {
 
 }  // namespace internal
 
+// Always inlined, so that what the records decide costs no call.
 constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
   if (!err || !target) [[unlikely]] {
     return !err && !target;
