@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sentinel_errors.h"
+#include "test_kinds.h"
 
 namespace {
 
@@ -27,32 +28,6 @@ using sentinel::ErrorValue;
 using sentinel::ErrTest;
 using sentinel::Matches;
 using sentinel::SentinelError;
-
-// A kind with equality and without Is(), whose text is a sentinel's: equality fails on the kind,
-// and ErrId's Is() decides by the text.
-class OtherKindError final : public sentinel::ErrorKind<OtherKindError> {
- public:
-  constexpr explicit OtherKindError(std::string_view text) noexcept : text_(text) {}
-  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
-  [[nodiscard]] friend constexpr bool operator==(const OtherKindError& lhs,
-                                                 const OtherKindError& rhs) noexcept {
-    return lhs.text_ == rhs.text_;
-  }
-
- private:
-  std::string_view text_;
-};
-
-// A kind whose own Is() claims ErrId, as a failed lookup might.
-class UserNotFound final : public sentinel::ErrorKind<UserNotFound> {
- public:
-  [[nodiscard]] constexpr std::string_view Error() const noexcept override {
-    return "no such user";
-  }
-  [[nodiscard]] constexpr bool Is(const ErrorValue& target) const noexcept override {
-    return target.Equals(ErrId);
-  }
-};
 
 // The handles are laundered through DoNotOptimize on every iteration, so the compiler cannot see
 // which errors they refer to and every match takes the dynamic path.
@@ -87,11 +62,17 @@ void MadeAtRunTimeErrId(benchmark::State& state) {
   Match(state, made, ErrId);
 }
 
-void UserKindOwnIs(benchmark::State& state) { Match(state, UserNotFound{}, ErrId); }
+void UserKindOwnIs(benchmark::State& state) { Match(state, test_kinds::UserNotFound{}, ErrId); }
 
-void OtherKindNoIs(benchmark::State& state) { Match(state, OtherKindError{"Wrong ID"}, ErrId); }
+// A kind with equality and without Is(), whose text is a sentinel's: equality fails on the kind,
+// and ErrId's Is() decides by the text.
+void OtherKindNoIs(benchmark::State& state) {
+  Match(state, test_kinds::PlainError{"Wrong ID"}, ErrId);
+}
 
-void ErrIdOtherKind(benchmark::State& state) { Match(state, ErrId, OtherKindError{"Wrong ID"}); }
+void ErrIdOtherKind(benchmark::State& state) {
+  Match(state, ErrId, test_kinds::PlainError{"Wrong ID"});
+}
 
 void ErrorCodeEquality(benchmark::State& state) {
   std::error_code lhs = std::make_error_code(std::errc::invalid_argument);

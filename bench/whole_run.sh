@@ -6,9 +6,10 @@
 # BUILD_DIR (build/release by default) holds both programs and the peak_rss helper. Prints, for
 # each program and as a ratio of sentinel-match to the C program: instructions counted by
 # callgrind over the whole run (start-up included), the median peak resident memory of 21 runs,
-# and wall time with hyperfine where it is installed. With --max-instruction-ratio, fails when
-# the instruction ratio exceeds RATIO: the count is repeatable, so it can gate a change, where
-# memory and time cannot, and wall time is then not measured at all.
+# and wall time with hyperfine where it is installed (it says so where it is not). With
+# --max-instruction-ratio, fails when the instruction ratio exceeds RATIO: the count is
+# repeatable, so it can gate a change, where memory and time cannot, and wall time is then not
+# measured at all.
 set -euo pipefail
 
 build=build/release
@@ -23,6 +24,12 @@ done
 program=$build/sentinel-match
 reference=$build/reference-report
 peak_rss=$build/peak_rss
+
+command -v valgrind >/dev/null ||
+  { echo "whole_run.sh needs valgrind: install Debian's valgrind package" >&2; exit 1; }
+for built in "$program" "$reference" "$peak_rss"; do
+  [ -x "$built" ] || { echo "whole_run.sh: no $built; build $build first" >&2; exit 1; }
+done
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
@@ -43,10 +50,14 @@ printf '%-22s %14s %14s %8s\n' "instructions" "$program_instructions" "$referenc
 printf '%-22s %14s %14s %8s\n' "peak memory (KiB)" "$program_memory" "$reference_memory" \
   "$(ratio "$program_memory" "$reference_memory")"
 
-if [ -z "$max_ratio" ] && command -v hyperfine >/dev/null; then
+if [ -z "$max_ratio" ]; then
   echo
-  hyperfine --shell=none --warmup 50 --runs 1000 --output=null \
-    --command-name sentinel-match "$program" --command-name "C reference" "$reference"
+  if command -v hyperfine >/dev/null; then
+    hyperfine --shell=none --warmup 50 --runs 1000 --output=null \
+      --command-name sentinel-match "$program" --command-name "C reference" "$reference"
+  else
+    echo "wall time not measured: it needs hyperfine (Debian's hyperfine package)"
+  fi
 fi
 
 if [ -n "$max_ratio" ] && awk -v r="$instruction_ratio" -v m="$max_ratio" 'BEGIN { exit !(r > m) }'

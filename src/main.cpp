@@ -81,7 +81,7 @@ static_assert(ReportSize() == 98);
 }  // namespace
 
 int main() {
-  standard_output::Prepare();
+  standard_output::IgnoreBrokenPipes();
   for (const Check& check : kChecks) {
     standard_output::Write(check.Run());
   }

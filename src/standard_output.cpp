@@ -13,7 +13,7 @@ namespace standard_output {
 #ifdef _WIN32
 
 // Windows has no broken-pipe signal: a write into a closed pipe simply fails.
-void Prepare() noexcept {}
+void IgnoreBrokenPipes() noexcept {}
 
 // WriteFile on the standard output handle goes below the C runtime, whose text mode would turn
 // every LF into CR LF. A missing standard output gives a null or invalid handle, and WriteFile
@@ -27,7 +27,7 @@ void Write(std::string_view bytes) noexcept {
 #else
 
 // Setting a valid signal's disposition cannot fail.
-void Prepare() noexcept { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
+void IgnoreBrokenPipes() noexcept { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
 
 void Write(std::string_view bytes) noexcept {
   [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());

@@ -8,11 +8,11 @@
 
 namespace standard_output {
 
-// Prepare()
+// IgnoreBrokenPipes()
 //
 // Call once before the first Write(). Afterwards a write into a pipe that nobody reads fails like
 // any other write instead of ending the process.
-void Prepare() noexcept;
+void IgnoreBrokenPipes() noexcept;
 
 // Write()
 //

@@ -93,52 +93,51 @@ TEST(MatchesTest, FollowsTheRulesInOrder) {
   }
 }
 
-// Counts what matching asks of the errors involved.
-class MatchesCallsTest : public ::testing::Test {
- protected:
+// What one match asks of the errors involved: rule 1 decides without asking anything, equality
+// decides without Is(), and Is() is asked once, of the examined error only, which asks the
+// target's text once.
+TEST(MatchesTest, AsksOnlyWhatTheRulesNeed) {
   Calls examined_calls;
   Calls target_calls;
-};
+  const CountingError examined{"Wrong ID", examined_calls};
+  const CountingError equal_target{"Wrong ID", target_calls};
+  const CountingError unequal_target{"Wrong Test", target_calls};
+  const CountingError lower_case_target{"wrong id", target_calls};
+  const CountingError empty_text_target{"", target_calls};
 
-TEST_F(MatchesCallsTest, EqualityDecidesWithoutIs) {
-  const CountingError err{"Wrong ID", examined_calls};
-  const CountingError target{"Wrong ID", target_calls};
-
-  EXPECT_TRUE(Matches(err, target));
-  EXPECT_EQ(examined_calls.is, 0);
-  EXPECT_EQ(target_calls.is, 0);
-  EXPECT_EQ(examined_calls.equality + target_calls.equality, 1);
-}
-
-TEST_F(MatchesCallsTest, EmptyHandleDecidesWithoutAsking) {
-  const CountingError err{"Wrong ID", examined_calls};
-
-  EXPECT_FALSE(Matches(err, {}));
-  EXPECT_FALSE(Matches({}, err));
-  EXPECT_EQ(examined_calls.error, 0);
-  EXPECT_EQ(examined_calls.is, 0);
-  EXPECT_EQ(examined_calls.equality, 0);
-}
-
-TEST_F(MatchesCallsTest, UnequalValuesAskIsOnceOnTheExaminedErrorOnly) {
-  const CountingError err{"Wrong ID", examined_calls};
-  const CountingError target{"Wrong Test", target_calls};
-
-  EXPECT_FALSE(Matches(err, target));
-  EXPECT_EQ(examined_calls.is, 1);
-  EXPECT_EQ(target_calls.is, 0);
-  EXPECT_EQ(target_calls.error, 1);
-}
-
-TEST(SentinelIsTest, AsksTheTargetsTextExactlyOnce) {
-  for (const std::string_view text : {"Wrong ID", "Wrong Test", "wrong id", ""}) {
-    Calls calls;
-    const CountingError target{text, calls};
-
-    EXPECT_EQ(Matches(ErrId, target), text == "Wrong ID") << text;
-    EXPECT_EQ(calls.error, 1) << text;
-    EXPECT_EQ(calls.is, 0) << text;
-    EXPECT_EQ(calls.equality, 0) << text;  // the kinds differ, so equality stops before it
+  struct Asked {
+    int examined_error;
+    int examined_is;
+    int target_error;
+    int target_is;
+    int equality;  // of either
+  };
+  struct CallCase {
+    const char* name;
+    ErrorRef err;
+    ErrorRef target;
+    bool expected;
+    Asked asked;
+  };
+  const auto cases = std::to_array<CallCase>({
+      {"empty target", examined, {}, false, {0, 0, 0, 0, 0}},
+      {"empty examined error", {}, examined, false, {0, 0, 0, 0, 0}},
+      {"equal: equality decides", examined, equal_target, true, {0, 0, 0, 0, 1}},
+      {"unequal: Is() once", examined, unequal_target, false, {0, 1, 1, 0, 1}},
+      {"ErrId, same text", ErrId, equal_target, true, {0, 0, 1, 0, 0}},
+      {"ErrId, longer text", ErrId, unequal_target, false, {0, 0, 1, 0, 0}},
+      {"ErrId, text in lower case", ErrId, lower_case_target, false, {0, 0, 1, 0, 0}},
+      {"ErrId, empty text", ErrId, empty_text_target, false, {0, 0, 1, 0, 0}},
+  });
+  for (const CallCase& c : cases) {
+    examined_calls = {};
+    target_calls = {};
+    EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
+    EXPECT_EQ(examined_calls.error, c.asked.examined_error) << c.name;
+    EXPECT_EQ(examined_calls.is, c.asked.examined_is) << c.name;
+    EXPECT_EQ(target_calls.error, c.asked.target_error) << c.name;
+    EXPECT_EQ(target_calls.is, c.asked.target_is) << c.name;
+    EXPECT_EQ(examined_calls.equality + target_calls.equality, c.asked.equality) << c.name;
   }
 }
 

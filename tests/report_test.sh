@@ -4,7 +4,8 @@
 #   report_test.sh CHECK PROGRAM [LAUNCHER...]
 #
 # CHECK names one of the check_* functions below. LAUNCHER, if given, is the command that runs
-# PROGRAM where it cannot run by itself (wine, for a Windows build).
+# PROGRAM where it cannot run by itself (wine, for a Windows build). STRACE, NM and VALGRIND, if
+# set, name the tools to use.
 set -euo pipefail
 
 check=$1
@@ -91,7 +92,7 @@ check_broken_pipe() {
 # they carry. (LeakSanitizer cannot run under a tracer, so a sanitizer build leaves it out here.)
 check_one_write_per_line() {
   local status=0
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${STRACE:-strace}" -f -qq \
     -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
     -o "$work/trace" "${run[@]}" >"$work/out" 2>"$work/stderr" || status=$?
   expect_clean_exit "$status"
@@ -112,7 +113,7 @@ check_one_write_per_line() {
 # A whole run allocates nothing on the heap.
 check_no_heap_allocation() {
   local status=0
-  valgrind --log-file="$work/valgrind" "${run[@]}" >"$work/out" 2>"$work/stderr" || status=$?
+  "${VALGRIND:-valgrind}" --log-file="$work/valgrind" "${run[@]}" >"$work/out" 2>"$work/stderr" || status=$?
   expect_clean_exit "$status"
   grep -q 'total heap usage: 0 allocs, 0 frees, 0 bytes allocated' "$work/valgrind" ||
     fail "the run allocated: $(grep 'heap usage' "$work/valgrind")"
@@ -120,7 +121,7 @@ check_no_heap_allocation() {
 
 # Nothing runs before main: the program has no dynamic initialisers.
 check_no_dynamic_initialisers() {
-  if nm -C "$program" | grep -E '_GLOBAL__sub_I|_GLOBAL__I_'; then
+  if "${NM:-nm}" -C "$program" | grep -E '_GLOBAL__sub_I|_GLOBAL__I_'; then
     fail "the program has dynamic initialisers"
   fi
 }

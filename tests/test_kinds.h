@@ -1,6 +1,6 @@
-// Error kinds that exist only for tests. Each differs from SentinelError in the one way that a
-// test needs: a kind of its own, with or without Is(), with or without equality, or one that
-// counts what is asked of it.
+// Error kinds that exist only for tests and benchmarks. Each differs from SentinelError in the one
+// way that a test needs: a kind of its own, with or without Is(), with or without equality, or
+// one that counts what is asked of it.
 
 #ifndef SENTINEL_MATCH_TESTS_TEST_KINDS_H_
 #define SENTINEL_MATCH_TESTS_TEST_KINDS_H_
@@ -46,6 +46,32 @@ class VerdictError final : public sentinel::ErrorKind<VerdictError> {
  private:
   std::string_view text_;
   bool verdict_;
+};
+
+// A kind with equality and without Is() whose values carry a code: errors with one code are
+// one error.
+class Coded final : public sentinel::ErrorKind<Coded> {
+ public:
+  constexpr explicit Coded(int code) noexcept : code_(code) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "coded"; }
+  [[nodiscard]] constexpr int Code() const noexcept { return code_; }
+  [[nodiscard]] friend constexpr bool operator==(const Coded& lhs, const Coded& rhs) noexcept {
+    return lhs.code_ == rhs.code_;
+  }
+
+ private:
+  int code_;
+};
+
+// A failed lookup, which counts as ErrId by its own Is().
+class UserNotFound final : public sentinel::ErrorKind<UserNotFound> {
+ public:
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override {
+    return "no such user";
+  }
+  [[nodiscard]] constexpr bool Is(const sentinel::ErrorValue& target) const noexcept override {
+    return target.Equals(sentinel::ErrId);
+  }
 };
 
 // A kind with no equality of its own and no Is(): nothing matches it but SentinelErrors with

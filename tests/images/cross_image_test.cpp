@@ -9,12 +9,13 @@
 #include "image_kinds.h"
 #include "same_named_kind.h"
 #include "sentinel_errors.h"
+#include "test_kinds.h"
 
 namespace {
 
-using image_kinds::Coded;
-using image_kinds::UserNotFound;
 using sentinel::ErrorRef;
+using test_kinds::Coded;
+using test_kinds::UserNotFound;
 
 // Whether the library keeps records of its own, as a DLL and a shared library with hidden
 // visibility do. Then the tests below match kinds that only their names can join.

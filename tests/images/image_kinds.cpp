@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "same_named_kind.h"
+#include "test_kinds.h"
 
 namespace image_kinds {
 
@@ -30,12 +31,12 @@ const sentinel::ErrorValue& MadeAtRunTime() noexcept {
 }
 
 const sentinel::ErrorValue& Coded7() noexcept {
-  static constexpr Coded kCoded{7};
+  static constexpr test_kinds::Coded kCoded{7};
   return kCoded;
 }
 
 const sentinel::ErrorValue& NotFound() noexcept {
-  static constexpr UserNotFound kNotFound{};
+  static constexpr test_kinds::UserNotFound kNotFound{};
   return kNotFound;
 }
 

@@ -4,8 +4,6 @@
 #ifndef SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
 #define SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
 
-#include <string_view>
-
 #include "sentinel_errors.h"
 
 #if defined(_WIN32)
@@ -20,33 +18,9 @@
 
 namespace image_kinds {
 
-// A kind with equality and without Is(): errors with one code are one error.
-class Coded final : public sentinel::ErrorKind<Coded> {
- public:
-  constexpr explicit Coded(int code) noexcept : code_(code) {}
-  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "coded"; }
-  [[nodiscard]] friend constexpr bool operator==(const Coded& lhs, const Coded& rhs) noexcept {
-    return lhs.code_ == rhs.code_;
-  }
-
- private:
-  int code_;
-};
-
-// A failed lookup, which counts as ErrId by its own Is().
-class UserNotFound final : public sentinel::ErrorKind<UserNotFound> {
- public:
-  [[nodiscard]] constexpr std::string_view Error() const noexcept override {
-    return "no such user";
-  }
-  [[nodiscard]] constexpr bool Is(const sentinel::ErrorValue& target) const noexcept override {
-    return target.Equals(sentinel::ErrId);
-  }
-};
-
 // Errors made inside the library: the sentinels as the library has them, a SentinelError with
-// the text "Wrong ID" made at run time, Coded{7}, a UserNotFound, and the library's own
-// kSameNamed (same_named_kind.h).
+// the text "Wrong ID" made at run time, test_kinds::Coded{7}, a test_kinds::UserNotFound, and the
+// library's own kSameNamed (same_named_kind.h).
 IMAGE_KINDS_API const sentinel::ErrorValue& ErrId() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& ErrTest() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& MadeAtRunTime() noexcept;

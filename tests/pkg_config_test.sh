@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the consumer program with the flags that pkg-config gives for sentinel-errors, as the
+# README shows, and runs it. PKG_CONFIG_PATH names the installed package's directory.
+#
+#   pkg_config_test.sh CXX_COMPILER SOURCE OUTPUT
+set -euo pipefail
+
+read -ra flags < <(pkg-config --cflags --libs sentinel-errors)
+"$1" -std=c++20 "$2" "${flags[@]}" -o "$3"
+"$3"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Makes sure this machine has what the named presets need, and installs what it lacks.
+#
+#   tools/prerequisites.sh [PRESET...]     (release when none is named)
+#
+# PRESET is a preset of CMakePresets.json, bench for what bench/whole_run.sh measures with, or
+# lint for clang-tidy and clang-format. On Debian or Ubuntu the missing packages are installed
+# with apt-get, through sudo when not root. Elsewhere the missing ones are named, and the script
+# stops.
+set -euo pipefail
+
+# Debian packages, each with what shows that it is there: a command, or a file.
+declare -A probe=(
+  [cmake]=cmake [ninja-build]=ninja [g++]=g++ [clang]=clang++
+  [libgtest-dev]=/usr/src/googletest/googletest/CMakeLists.txt
+  [libbenchmark-dev]=/usr/include/benchmark/benchmark.h
+  [valgrind]=valgrind [strace]=strace [pkgconf]=pkg-config
+  [libclang-rt-14-dev]=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.asan-x86_64.a
+  [g++-mingw-w64-x86-64]=x86_64-w64-mingw32-g++-posix [wine]=wine [wine64]=wine64
+  [clang-tidy]=clang-tidy [clang-format]=clang-format [hyperfine]=hyperfine
+)
+
+packages_of() {
+  case $1 in
+    release | debug) echo cmake ninja-build g++ libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
+    clang) echo cmake ninja-build clang g++ libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
+    sanitize) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev libbenchmark-dev strace ;;
+    windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;
+    bench) echo valgrind hyperfine ;;
+    lint) echo clang-tidy clang-format ;;
+    *) echo "unknown preset: $1" >&2; return 1 ;;
+  esac
+}
+
+present() {
+  local what=${probe[$1]}
+  if [[ $what == /* ]]; then [ -e "$what" ]; else command -v "$what" >/dev/null 2>&1; fi ||
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'
+}
+
+declare -A wanted=()
+for preset in "${@:-release}"; do
+  for package in $(packages_of "$preset"); do wanted[$package]=1; done
+done
+missing=()
+for package in "${!wanted[@]}"; do
+  present "$package" || missing+=("$package")
+done
+((${#missing[@]})) || exit 0
+
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  echo "missing: ${missing[*]} (Debian's names). Install them, then run this again." >&2
+  exit 1
+fi
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "as root, run: apt-get install ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+echo "== installing ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
