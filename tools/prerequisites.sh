@@ -43,7 +43,7 @@ for preset in "${@:-release}"; do
   for package in $(packages_of "$preset"); do wanted[$package]=1; done
 done
 missing=()
-for package in "${!wanted[@]}"; do
+for package in $(printf '%s\n' "${!wanted[@]}" | sort); do
   present "$package" || missing+=("$package")
 done
 ((${#missing[@]})) || exit 0
