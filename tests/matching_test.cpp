@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,22 @@ TEST(MatchesTest, FollowsTheRulesInOrder) {
   }
 }
 
+// What one match asked of the examined error and of the target, which are CountingErrors.
+struct Asked {
+  int examined_error;
+  int examined_is;
+  int target_error;
+  int target_is;
+  int equality;  // of either
+
+  friend bool operator==(const Asked&, const Asked&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Asked& asked) {
+    return out << "{examined: error " << asked.examined_error << ", is " << asked.examined_is
+               << "; target: error " << asked.target_error << ", is " << asked.target_is
+               << "; equality " << asked.equality << "}";
+  }
+};
+
 // What one match asks of the errors involved: rule 1 decides without asking anything, equality
 // decides without Is(), and Is() is asked once, of the examined error only, which asks the
 // target's text once.
@@ -105,13 +122,6 @@ TEST(MatchesTest, AsksOnlyWhatTheRulesNeed) {
   const CountingError lower_case_target{"wrong id", target_calls};
   const CountingError empty_text_target{"", target_calls};
 
-  struct Asked {
-    int examined_error;
-    int examined_is;
-    int target_error;
-    int target_is;
-    int equality;  // of either
-  };
   struct CallCase {
     const char* name;
     ErrorRef err;
@@ -133,11 +143,9 @@ TEST(MatchesTest, AsksOnlyWhatTheRulesNeed) {
     examined_calls = {};
     target_calls = {};
     EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
-    EXPECT_EQ(examined_calls.error, c.asked.examined_error) << c.name;
-    EXPECT_EQ(examined_calls.is, c.asked.examined_is) << c.name;
-    EXPECT_EQ(target_calls.error, c.asked.target_error) << c.name;
-    EXPECT_EQ(target_calls.is, c.asked.target_is) << c.name;
-    EXPECT_EQ(examined_calls.equality + target_calls.equality, c.asked.equality) << c.name;
+    const Asked asked{examined_calls.error, examined_calls.is, target_calls.error, target_calls.is,
+                      examined_calls.equality + target_calls.equality};
+    EXPECT_EQ(asked, c.asked) << c.name;
   }
 }
 
