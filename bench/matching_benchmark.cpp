@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -73,6 +74,45 @@ void OtherKindNoIs(benchmark::State& state) {
 void ErrIdOtherKind(benchmark::State& state) {
   Match(state, ErrId, test_kinds::PlainError{"Wrong ID"});
 }
+
+// Errors that wrap others, made once for a benchmark: `levels` levels of `width` errors, below
+// one examined error, where each error wraps `fan_out` errors of the next level. Nothing in it
+// matches ErrId.
+class WrapGraph {
+ public:
+  WrapGraph(std::size_t levels, std::size_t width, std::size_t fan_out)
+      : lists_(1 + levels * width) {
+    // Each list has its size before the errors take views of it, and is filled in afterwards.
+    lists_.front().resize(width);
+    for (std::size_t i = 1; i + width < lists_.size(); ++i) {
+      lists_[i].resize(fan_out);
+    }
+    nodes_.reserve(lists_.size());  // no reallocation: the lists refer to the nodes
+    for (const std::vector<ErrorRef>& list : lists_) {
+      nodes_.emplace_back("link", list);
+    }
+    for (std::size_t k = 0; k < width; ++k) {
+      lists_.front()[k] = nodes_[1 + k];
+    }
+    for (std::size_t i = 1; i + width < lists_.size(); ++i) {
+      const std::size_t next_level = 1 + ((i - 1) / width + 1) * width;
+      for (std::size_t k = 0; k < fan_out; ++k) {
+        lists_[i][k] = nodes_[next_level + (i + k * (width / fan_out)) % width];
+      }
+    }
+  }
+
+  [[nodiscard]] const ErrorValue& Top() const { return nodes_.front(); }
+
+ private:
+  std::vector<std::vector<ErrorRef>> lists_;
+  std::vector<test_kinds::WrappingError> nodes_;
+};
+
+// 256 errors in a chain, and 256 in five levels of 51 below the examined error, where each wraps
+// three of the next level, so that the errors of the last level are reached in 4,131 ways.
+void ChainOf256(benchmark::State& state) { Match(state, WrapGraph(255, 1, 1).Top(), ErrId); }
+void SharedGraphOf256(benchmark::State& state) { Match(state, WrapGraph(5, 51, 3).Top(), ErrId); }
 
 void ErrorCodeEquality(benchmark::State& state) {
   std::error_code lhs = std::make_error_code(std::errc::invalid_argument);
@@ -142,6 +182,8 @@ BENCHMARK(MadeAtRunTimeErrId);
 BENCHMARK(UserKindOwnIs);
 BENCHMARK(OtherKindNoIs);
 BENCHMARK(ErrIdOtherKind);
+BENCHMARK(ChainOf256);
+BENCHMARK(SharedGraphOf256);
 
 constexpr std::string_view kBaseline = "ErrorCodeEquality";
 

@@ -74,11 +74,29 @@
 #define SENTINEL_ERRORS_H_
 
 #include <array>
+#include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <type_traits>
+
+// SENTINEL_LIFETIME_BOUND marks a constructor's parameter whose argument the new object goes on
+// referring to, and SENTINEL_BORROWER a class whose objects refer to what they were made from:
+// then clang warns where such an object is made from a temporary that dies before it. Other
+// compilers have no such warning, and the marks are empty there.
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::lifetimebound)
+#define SENTINEL_LIFETIME_BOUND [[clang::lifetimebound]]
+#else
+#define SENTINEL_LIFETIME_BOUND
+#endif
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(gsl::Pointer)
+#define SENTINEL_BORROWER [[gsl::Pointer]]
+#else
+#define SENTINEL_BORROWER
+#endif
 
 namespace sentinel {
 
@@ -98,15 +116,22 @@ class ErrorRef {
   constexpr ErrorRef() noexcept = default;
 
   // A handle to `error`. Implicit, so that any error value can be passed where a handle is taken.
-  constexpr ErrorRef(const ErrorValue& error) noexcept  // NOLINT(google-explicit-constructor)
+  constexpr ErrorRef(  // NOLINT(google-explicit-constructor)
+      const ErrorValue& error SENTINEL_LIFETIME_BOUND) noexcept
       : error_(&error) {}
 
   // True when the handle refers to an error.
   [[nodiscard]] constexpr explicit operator bool() const noexcept { return error_ != nullptr; }
 
-  // The error referred to. The handle must not be empty.
-  [[nodiscard]] constexpr const ErrorValue& operator*() const noexcept { return *error_; }
-  [[nodiscard]] constexpr const ErrorValue* operator->() const noexcept { return error_; }
+  // The error referred to. The handle must not be empty, which a build with assertions checks.
+  [[nodiscard]] constexpr const ErrorValue& operator*() const noexcept {
+    assert(error_ != nullptr && "sentinel::ErrorRef: * of an empty handle");
+    return *error_;
+  }
+  [[nodiscard]] constexpr const ErrorValue* operator->() const noexcept {
+    assert(error_ != nullptr && "sentinel::ErrorRef: -> of an empty handle");
+    return error_;
+  }
 
  private:
   const ErrorValue* error_ = nullptr;
@@ -186,11 +211,15 @@ class ErrorKind : public ErrorValue {
   constexpr ~ErrorKind() = default;
 };
 
-// Bounds on how far matching follows wrapped errors. Errors more levels down than
-// kMaxWrapDepth, and errors beyond the first kMaxErrorsExamined (the examined error included),
-// are not examined: a wrap loop, a very deep chain or a huge tree ends the search, with false
-// unless an error within the bounds matched. Matching never allocates, and it recurses at most
-// kMaxWrapDepth calls deep.
+// Bounds on how far matching follows wrapped errors, and what matching guarantees within them.
+// Matches(err, target) is true exactly when some error that `err` reaches through at most
+// kMaxWrapDepth wraps (`err` itself through none) matches `target` by rule 2 or 3, whenever
+// those errors number at most kMaxErrorsExamined, `err` included. An error counts once however
+// many ways lead to it, so loops and shared errors use up nothing. Beyond the bounds, the result
+// is true only if an error that was examined matched. Errors are examined depth first, in the
+// order each kind lists them, each at its first visit; an error first reached through more wraps
+// than a later way needs is searched below again, but not examined again. Matching never
+// allocates, and it recurses at most kMaxWrapDepth calls deep.
 inline constexpr std::size_t kMaxWrapDepth = 32;
 inline constexpr std::size_t kMaxErrorsExamined = 256;
 
@@ -234,9 +263,10 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 // this file.
 //
 // The text is held as a view, not copied: it must outlive the error, as a string literal does.
-class SentinelError final : public ErrorKind<SentinelError> {
+// Clang warns where a SentinelError is made from a temporary string.
+class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
  public:
-  constexpr explicit SentinelError(std::string_view text) noexcept;
+  constexpr explicit SentinelError(std::string_view text SENTINEL_LIFETIME_BOUND) noexcept;
 
   // Error()
   //
@@ -292,7 +322,10 @@ struct ErrorKindInfo {
   // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
   bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
   bool overrides_is;
-  bool overrides_wrapped;
+  // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
+  // (MatchesWrapped() below); null otherwise, so that a program whose kinds wrap nothing carries
+  // no search through wrapped errors.
+  bool (*matches_wrapped)(const ErrorValue& err, const ErrorValue& target) noexcept;
 };
 
 // One object per program image, whose address tells images apart. Hidden where the platform has
@@ -382,6 +415,8 @@ consteval bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/)
   return !std::is_same_v<KindMember, BaseMember>;
 }
 
+constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept;
+
 template <class Kind>
 consteval ErrorKindInfo MakeKindInfo() noexcept {
   ErrorKindInfo info{.image = &kThisImage,
@@ -389,7 +424,10 @@ consteval ErrorKindInfo MakeKindInfo() noexcept {
                      .equality = Equality::kNone,
                      .equal_by_operator = nullptr,
                      .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
-                     .overrides_wrapped = Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)};
+                     .matches_wrapped = nullptr};
+  if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
+    info.matches_wrapped = &MatchesWrapped;
+  }
   if constexpr (std::is_same_v<Kind, SentinelError>) {
     info.equality = Equality::kByText;
   } else if constexpr (std::equality_comparable<Kind>) {
@@ -450,38 +488,165 @@ constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noex
          err.Is(target);
 }
 
-// How a search through wrapped errors ended: whether it matched, and how many more errors it may
-// examine.
-struct WrappedSearch {
-  bool matched;
-  std::size_t budget;
+// Question
+//
+// What a search through wrapped errors asks of each error it reaches.
+class Question {
+ public:
+  [[nodiscard]] virtual constexpr bool Ask(const ErrorValue& err) const noexcept = 0;
+
+ protected:
+  constexpr ~Question() = default;
 };
 
-// Rules 2 and 3 at every error that `err` wraps, directly or not, depth first. `err` is `depth`
-// levels below the examined error, and the recursion goes at most kMaxWrapDepth calls deep.
+// Reached
+//
+// The errors that one search has reached, each with the fewest wraps it was reached through: at
+// most kMaxErrorsExamined of them, the examined error included. They are found by address in a
+// hash table, so that a search takes time in proportion to what it reaches, and nothing is
+// allocated. Only the table's bitmap of used slots is cleared when a search begins; the rest is
+// written as the search fills it. (While compiling, addresses cannot be hashed, and the errors
+// are looked through in turn.)
+class Reached {
+ public:
+  // What reaching an error again, or for the first time, means for the search.
+  enum class Outcome : unsigned char {
+    kFirst,   // reached for the first time: it is asked, and what it wraps is searched
+    kNearer,  // reached before through more wraps: what it wraps is searched again
+    kAgain,   // reached before through no more wraps: nothing new lies below it
+    kNoRoom,  // new, and there is no room for it: the search ends
+  };
+
+  // A search that has reached `examined`, and nothing else yet.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the rest is written as it fills
+  constexpr explicit Reached(const ErrorValue& examined) noexcept {
+    static_cast<void>(Reach(examined, 0));
+  }
+
+  // Reaches `err` through `depth` wraps.
+  constexpr Outcome Reach(const ErrorValue& err, std::size_t depth) noexcept {
+    const std::size_t index = IndexOf(err);
+    if (index < count_) {
+      if (depths_[index] <= depth) {
+        return Outcome::kAgain;
+      }
+      depths_[index] = static_cast<std::uint8_t>(depth);
+      return Outcome::kNearer;
+    }
+    if (count_ == kMaxErrorsExamined) {
+      full_ = true;
+      return Outcome::kNoRoom;
+    }
+    errors_[count_] = &err;
+    depths_[count_] = static_cast<std::uint8_t>(depth);
+    if (!std::is_constant_evaluated()) {
+      std::size_t slot = Hash(err);
+      while (Used(slot)) {
+        slot = (slot + 1) % kSlots;
+      }
+      used_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+      indices_[slot] = static_cast<std::uint16_t>(count_);
+    }
+    ++count_;
+    return Outcome::kFirst;
+  }
+
+  // Whether an error had no room, which ends the search.
+  [[nodiscard]] constexpr bool Full() const noexcept { return full_; }
+
+ private:
+  static constexpr int kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // at most half full
+  static_assert(kSlots >= 2 * kMaxErrorsExamined);
+
+  // Where among the errors reached `err` is, or count_ if it is not among them.
+  [[nodiscard]] constexpr std::size_t IndexOf(const ErrorValue& err) const noexcept {
+    if (std::is_constant_evaluated()) {
+      std::size_t index = 0;
+      while (index < count_ && errors_[index] != &err) {
+        ++index;
+      }
+      return index;
+    }
+    for (std::size_t slot = Hash(err); Used(slot); slot = (slot + 1) % kSlots) {
+      if (errors_[indices_[slot]] == &err) {
+        return indices_[slot];
+      }
+    }
+    return count_;
+  }
+
+  [[nodiscard]] constexpr bool Used(std::size_t slot) const noexcept {
+    return ((used_[slot / 64] >> (slot % 64)) & 1U) != 0;
+  }
+
+  // The top bits of the address times the golden ratio, which spreads addresses that differ in
+  // any bit.
+  static std::size_t Hash(const ErrorValue& err) noexcept {
+    const auto address = static_cast<std::uint64_t>(std::bit_cast<std::uintptr_t>(&err));
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15U) >> (64 - kSlotBits));
+  }
+
+  std::size_t count_ = 0;
+  bool full_ = false;
+  std::array<std::uint64_t, kSlots / 64> used_{};  // a bit for each slot
+  std::array<std::uint16_t, kSlots> indices_;      // into errors_ and depths_
+  std::array<const ErrorValue*, kMaxErrorsExamined> errors_;
+  std::array<std::uint8_t, kMaxErrorsExamined> depths_;  // at most kMaxWrapDepth
+};
+
+// Asks `question` of what `err`, `depth` wraps below the examined error, wraps, and of what
+// those wrap in turn, depth first and in list order, each error at its first visit; returns
+// the first error it says yes to, or null. The recursion goes at most kMaxWrapDepth calls deep.
 // NOLINTNEXTLINE(misc-no-recursion)
-constexpr WrappedSearch MatchesWrapped(const ErrorValue& err, const ErrorValue& target,
-                                       std::size_t depth, std::size_t budget) noexcept {
+constexpr const ErrorValue* SearchBelow(const ErrorValue& err, std::size_t depth,
+                                        const Question& question, Reached& reached) noexcept {
+  if (depth == kMaxWrapDepth) {
+    return nullptr;
+  }
   for (const ErrorRef next : err.Wrapped()) {
     if (!next) {
       continue;
     }
-    if (budget == 0) {
-      return {.matched = false, .budget = 0};
+    const Reached::Outcome outcome = reached.Reach(*next, depth + 1);
+    if (outcome == Reached::Outcome::kNoRoom) {
+      return nullptr;
     }
-    --budget;
-    if (MatchesHere(*next, target)) {
-      return {.matched = true, .budget = budget};
+    if (outcome == Reached::Outcome::kFirst && question.Ask(*next)) {
+      return &*next;
     }
-    if (next->KindInfo().overrides_wrapped && depth + 1 < kMaxWrapDepth) {
-      const WrappedSearch deeper = MatchesWrapped(*next, target, depth + 1, budget);
-      if (deeper.matched || deeper.budget == 0) {
-        return deeper;
+    if (outcome != Reached::Outcome::kAgain && next->KindInfo().matches_wrapped != nullptr) {
+      const ErrorValue* found = SearchBelow(*next, depth + 1, question, reached);
+      if (found != nullptr || reached.Full()) {
+        return found;
       }
-      budget = deeper.budget;
     }
   }
-  return {.matched = false, .budget = budget};
+  return nullptr;
+}
+
+// The first error below `err` that `question` says yes to, in the order and within the bounds
+// that kMaxWrapDepth and kMaxErrorsExamined describe, or null. `err` itself is not asked.
+constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
+                                          const Question& question) noexcept {
+  Reached reached{err};
+  return SearchBelow(err, 0, question, reached);
+}
+
+// The question that Matches() asks of each error it reaches: rules 2 and 3.
+class MatchesTarget final : public Question {
+ public:
+  constexpr explicit MatchesTarget(const ErrorValue& target) noexcept : target_(target) {}
+  [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
+    return MatchesHere(err, target_);
+  }
+
+ private:
+  const ErrorValue& target_;
+};
+
+constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept {
+  return SearchWrapped(err, MatchesTarget{target}) != nullptr;
 }
 
 }  // namespace internal
@@ -509,9 +674,11 @@ namespace internal {
 // Matches() decides inline stays small.
 [[gnu::noinline]] constexpr bool MatchesAnyKind(const ErrorValue& err,
                                                 const ErrorValue& target) noexcept {
-  return MatchesHere(err, target) ||
-         (err.KindInfo().overrides_wrapped &&
-          MatchesWrapped(err, target, 0, kMaxErrorsExamined - 1).matched);
+  if (MatchesHere(err, target)) {
+    return true;
+  }
+  const auto matches_wrapped = err.KindInfo().matches_wrapped;
+  return matches_wrapped != nullptr && matches_wrapped(err, target);
 }
 
 }  // namespace internal
@@ -530,7 +697,8 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
     if (kind.equality == internal::Equality::kByText) {
       return internal::EqualOfOneKind(*err, *target);
     }
-  } else if (!kind.overrides_is && !kind.overrides_wrapped && kind.image == target_kind.image) {
+  } else if (!kind.overrides_is && kind.matches_wrapped == nullptr &&
+             kind.image == target_kind.image) {
     return false;
   }
   return internal::MatchesAnyKind(*err, *target);

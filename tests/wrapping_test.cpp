@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -27,7 +28,8 @@ constexpr WrappingError kWrapsErrId{"wraps ErrId", kCause};
 static_assert(Matches(kWrapsErrId, ErrId));
 static_assert(!Matches(kWrapsErrId, ErrTest));
 static_assert(!Matches(ErrId, kWrapsErrId));
-static_assert(kWrapsErrId.KindInfo().overrides_wrapped && !ErrId.KindInfo().overrides_wrapped);
+static_assert(kWrapsErrId.KindInfo().matches_wrapped == &sentinel::internal::MatchesWrapped);
+static_assert(ErrId.KindInfo().matches_wrapped == nullptr);
 
 // A chain of `levels` wrapping errors with `bottom` below the last one: `bottom` is `levels`
 // levels down from Top().
@@ -121,14 +123,40 @@ TEST(WrappingTest, SearchesDepthFirstInListOrderAndStopsAtTheFirstMatch) {
   EXPECT_EQ(visits, "root a a1 a2 b b2 ");
 }
 
-TEST(WrappingTest, LoopsEndWithinTheBounds) {
+// `levels` errors that each wrap the next one twice, so that the last is reached by 2^(levels-1)
+// ways; the first one's list ends with `after`. Each error's Is() writes "n " to `visits`.
+class DoubledChain {
+ public:
+  DoubledChain(std::size_t levels, ErrorRef after, std::string& visits) : links_(levels) {
+    nodes_.reserve(levels);  // no reallocation: each link refers to the next node
+    for (std::size_t i = 0; i < levels; ++i) {
+      nodes_.emplace_back("n", links_[i], &visits);
+    }
+    for (std::size_t i = 0; i + 1 < levels; ++i) {
+      links_[i] = {nodes_[i + 1], nodes_[i + 1]};
+    }
+    links_.front()[2] = after;
+  }
+
+  [[nodiscard]] const WrappingError& Top() const { return nodes_.front(); }
+
+ private:
+  std::vector<std::array<ErrorRef, 3>> links_;
+  std::vector<WrappingError> nodes_;
+};
+
+// How many errors' Is() wrote to `visits`.
+std::size_t Examined(const std::string& visits) {
+  return static_cast<std::size_t>(std::count(visits.begin(), visits.end(), ' '));
+}
+
+TEST(WrappingTest, LoopsAndSharedErrorsAreExaminedOnce) {
   std::string visits;
   std::array<ErrorRef, 1> to_self{};
   const WrappingError self_loop{"x", to_self, &visits};
   to_self[0] = self_loop;
-
   EXPECT_FALSE(Matches(self_loop, ErrId));
-  EXPECT_EQ(visits.size() / 2, kMaxWrapDepth + 1);  // the examined error and 32 levels below
+  EXPECT_EQ(visits, "x ");
 
   std::array<ErrorRef, 1> to_second{};
   std::array<ErrorRef, 1> to_first{};
@@ -138,12 +166,33 @@ TEST(WrappingTest, LoopsEndWithinTheBounds) {
   to_first[0] = first;
   EXPECT_FALSE(Matches(first, ErrId));
 
-  // A loop ahead of the match in the list: the search comes back from the loop's depth bound
-  // and still finds ErrId.
+  // A loop ahead of the match in the list.
   std::array<ErrorRef, 2> self_then_err_id{};
   const WrappingError loop_before_match{"loop", self_then_err_id};
   self_then_err_id = {loop_before_match, ErrId};
   EXPECT_TRUE(Matches(loop_before_match, ErrId));
+
+  // y wraps itself twice, which makes 2^32 ways down from it, and ErrId comes after it.
+  visits.clear();
+  std::array<ErrorRef, 2> y_twice{};
+  const WrappingError y{"y", y_twice, &visits};
+  y_twice = {y, y};
+  const std::array<ErrorRef, 2> y_then_err_id{y, ErrId};
+  const WrappingError top{"top", y_then_err_id, &visits};
+  EXPECT_TRUE(Matches(top, ErrId));
+  EXPECT_EQ(visits, "top y ");
+
+  // Eight errors that each wrap the next twice, and ErrId after them in the first one's list.
+  visits.clear();
+  const DoubledChain eight(8, ErrId, visits);
+  EXPECT_TRUE(Matches(eight.Top(), ErrId));
+  EXPECT_EQ(Examined(visits), 8U);
+
+  // Forty of them: 2^39 ways to the last, and only the 33 within the depth bound are examined.
+  visits.clear();
+  const DoubledChain forty(40, {}, visits);
+  EXPECT_FALSE(Matches(forty.Top(), ErrId));
+  EXPECT_EQ(Examined(visits), kMaxWrapDepth + 1);
 }
 
 TEST(WrappingTest, DepthIsBounded) {
@@ -152,22 +201,43 @@ TEST(WrappingTest, DepthIsBounded) {
   EXPECT_FALSE(Matches(Chain(100'000, ErrId).Top(), ErrId));  // no deep recursion
 }
 
-TEST(WrappingTest, ErrorsExaminedAreBounded) {
-  // Forty levels that each wrap the next one twice: 2^40 paths, cut short after the bound.
-  constexpr std::size_t kLevels = 40;
+TEST(WrappingTest, AnErrorReachedNearerIsSearchedBelowAgain) {
+  // `shared` wraps ErrId. The first way to it, down a chain, reaches it at the depth bound, where
+  // ErrId is out of reach; the second reaches it one level down, and ErrId two.
   std::string visits;
-  std::vector<std::array<ErrorRef, 2>> links(kLevels);
-  std::vector<WrappingError> nodes;
-  nodes.reserve(kLevels);
-  for (std::size_t i = 0; i < kLevels; ++i) {
-    nodes.emplace_back("n", links[i], &visits);
+  const std::array<ErrorRef, 1> to_err_id{ErrId};
+  const WrappingError shared{"shared", to_err_id, &visits};
+  const Chain chain(kMaxWrapDepth - 1, shared);
+  const std::array<ErrorRef, 2> chain_then_shared{chain.Top(), shared};
+  const WrappingError root{"root", chain_then_shared};
+
+  EXPECT_TRUE(Matches(root, ErrId));
+  EXPECT_EQ(visits, "shared ");  // examined once, at its first visit
+}
+
+TEST(WrappingTest, ErrorsExaminedAreBounded) {
+  // The examined error and kMaxErrorsExamined - 1 more are examined; an error after them is not.
+  constexpr std::size_t kWide = 300;
+  std::string visits;
+  const std::array<ErrorRef, 0> none{};
+  std::vector<WrappingError> leaves;
+  leaves.reserve(kWide);
+  for (std::size_t i = 0; i < kWide; ++i) {
+    leaves.emplace_back("leaf", none, &visits);
   }
-  for (std::size_t i = 0; i + 1 < kLevels; ++i) {
-    links[i] = {nodes[i + 1], nodes[i + 1]};
+  for (const std::size_t err_id_at : {kMaxErrorsExamined - 2, kMaxErrorsExamined - 1}) {
+    std::vector<ErrorRef> list(leaves.begin(), leaves.end());
+    list[err_id_at] = ErrId;
+    const WrappingError root{"root", list, &visits};
+    visits.clear();
+    EXPECT_EQ(Matches(root, ErrId), err_id_at + 2 <= kMaxErrorsExamined) << err_id_at;
   }
 
-  EXPECT_FALSE(Matches(nodes.front(), ErrId));
-  EXPECT_EQ(visits.size() / 2, kMaxErrorsExamined);
+  const std::vector<ErrorRef> only_leaves(leaves.begin(), leaves.end());
+  const WrappingError all_leaves{"root", only_leaves};
+  visits.clear();
+  EXPECT_FALSE(Matches(all_leaves, ErrId));
+  EXPECT_EQ(Examined(visits), kMaxErrorsExamined - 1);  // the leaves; the root writes nothing
 }
 
 }  // namespace

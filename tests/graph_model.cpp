@@ -1,0 +1,347 @@
+#include "graph_model.h"
+
+#include <array>
+#include <deque>
+#include <string_view>
+
+#include "sentinel_errors.h"
+
+namespace graph_model {
+
+namespace {
+
+constexpr std::array<std::string_view, kTextCount> kTexts{"Wrong ID", "Wrong Test", "wrong id", ""};
+
+// The error of a node that is not a sentinel: equal to another by value, with the Is() its node
+// gives it, and a note of each time its Is() is asked.
+class GraphError final : public sentinel::ErrorKind<GraphError> {
+ public:
+  GraphError(const Node& node, int index, const std::vector<sentinel::ErrorRef>& wrapped,
+             std::vector<int>& asked) noexcept
+      : node_(&node), index_(index), wrapped_(&wrapped), asked_(&asked) {}
+
+  [[nodiscard]] std::string_view Error() const noexcept override { return Text(node_->text); }
+
+  [[nodiscard]] bool Is(const sentinel::ErrorValue& target) const noexcept override {
+    asked_->push_back(index_);
+    switch (node_->is) {
+      case IsAnswer::kNo:
+        return false;
+      case IsAnswer::kYes:
+        return true;
+      case IsAnswer::kSameText:
+        return target.Error() == Text(node_->text);
+    }
+    return false;
+  }
+
+  [[nodiscard]] std::span<const sentinel::ErrorRef> Wrapped() const noexcept override {
+    return *wrapped_;
+  }
+
+  [[nodiscard]] friend bool operator==(const GraphError& lhs, const GraphError& rhs) noexcept {
+    return lhs.node_->value == rhs.node_->value;
+  }
+
+ private:
+  const Node* node_;
+  int index_;  // of the node; the target's is -1
+  const std::vector<sentinel::ErrorRef>* wrapped_;
+  std::vector<int>* asked_;
+};
+
+// A graph built from real errors, which refer to one another: it stays where it was made.
+class BuiltGraph {
+ public:
+  explicit BuiltGraph(const Graph& graph) : lists_(graph.nodes.size()) {
+    const std::size_t count = graph.nodes.size();
+    graph_errors_.reserve(count + 1);  // no reallocation: the errors refer to one another
+    sentinels_.reserve(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      refs_.push_back(Make(graph.nodes[i], static_cast<int>(i), lists_[i]));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      for (const int wrapped : graph.nodes[i].wraps) {
+        lists_[i].push_back(wrapped < 0 ? sentinel::ErrorRef{}
+                                        : refs_[static_cast<std::size_t>(wrapped)]);
+      }
+    }
+    target_ = Make(graph.target, -1, no_list_);
+  }
+
+  [[nodiscard]] sentinel::ErrorRef Root() const { return refs_.front(); }
+  [[nodiscard]] sentinel::ErrorRef Target() const { return target_; }
+  // The indices of the nodes whose Is() was asked, in the order it was, -1 for the target's.
+  [[nodiscard]] const std::vector<int>& Asked() const { return asked_; }
+
+ private:
+  sentinel::ErrorRef Make(const Node& node, int index,
+                          const std::vector<sentinel::ErrorRef>& list) {
+    if (node.sentinel) {
+      return sentinels_.emplace_back(Text(node.text));
+    }
+    return graph_errors_.emplace_back(node, index, list, asked_);
+  }
+
+  std::vector<std::vector<sentinel::ErrorRef>> lists_;
+  std::vector<sentinel::ErrorRef> no_list_;
+  std::vector<GraphError> graph_errors_;
+  std::vector<sentinel::SentinelError> sentinels_;
+  std::vector<sentinel::ErrorRef> refs_;
+  sentinel::ErrorRef target_;
+  std::vector<int> asked_;
+};
+
+bool EqualAsErrors(const Node& node, const Node& target) {
+  return node.sentinel == target.sentinel &&
+         (node.sentinel ? node.text == target.text : node.value == target.value);
+}
+
+// A sentinel's Is() compares texts; a GraphError's answers as its node says.
+bool ClaimedByIs(const Node& node, const Node& target) {
+  if (node.sentinel) {
+    return node.text == target.text;
+  }
+  return node.is == IsAnswer::kYes || (node.is == IsAnswer::kSameText && node.text == target.text);
+}
+
+}  // namespace
+
+std::string_view Text(std::size_t index) { return kTexts.at(index); }
+
+Expected Model(const Graph& graph) {
+  // The fewest wraps from the examined error to each node, breadth first.
+  const std::size_t count = graph.nodes.size();
+  std::vector<std::size_t> wraps_down(count, SIZE_MAX);
+  std::deque<std::size_t> next{0};
+  wraps_down[0] = 0;
+  while (!next.empty()) {
+    const std::size_t node = next.front();
+    next.pop_front();
+    if (graph.nodes[node].sentinel) {
+      continue;
+    }
+    for (const int wrapped : graph.nodes[node].wraps) {
+      const auto index = static_cast<std::size_t>(wrapped);
+      if (wrapped >= 0 && wraps_down[index] == SIZE_MAX) {
+        wraps_down[index] = wraps_down[node] + 1;
+        next.push_back(index);
+      }
+    }
+  }
+  Expected expected;
+  expected.within_reach.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    expected.within_reach[i] = wraps_down[i] <= sentinel::kMaxWrapDepth;
+    expected.beyond_depth |= wraps_down[i] != SIZE_MAX && !expected.within_reach[i];
+    if (expected.within_reach[i]) {
+      ++expected.within_reach_count;
+      expected.matches |=
+          EqualAsErrors(graph.nodes[i], graph.target) || ClaimedByIs(graph.nodes[i], graph.target);
+    }
+  }
+  return expected;
+}
+
+namespace {
+
+// What is wrong with whose Is() a match asked, in the order `asked` gives (graph_model.h).
+std::string CheckAsked(const Graph& graph, const Expected& expected, const std::vector<int>& asked,
+                       bool complete) {
+  std::string problems;
+  const auto problem = [&problems](const std::string& what) { problems += what + "; "; };
+  std::vector<int> times_asked(graph.nodes.size(), 0);
+  std::vector<bool> wrapped_by_asked(graph.nodes.size(), false);  // by an error asked before
+  wrapped_by_asked[0] = true;
+  for (const int index : asked) {
+    if (index < 0) {
+      problem("the target's Is() was asked");
+      continue;
+    }
+    const auto node = static_cast<std::size_t>(index);
+    const std::string name = "node " + std::to_string(node);
+    if (++times_asked[node] == 2) {
+      problem(name + " was asked twice");
+    }
+    if (!expected.within_reach[node]) {
+      problem(name + " is out of reach and was asked");
+    }
+    if (!wrapped_by_asked[node]) {
+      problem(name + " was asked before any error that wraps it");
+    }
+    for (const int wrapped : graph.nodes[node].wraps) {
+      if (wrapped >= 0) {
+        wrapped_by_asked[static_cast<std::size_t>(wrapped)] = true;
+      }
+    }
+  }
+  for (std::size_t node = 0; complete && node < graph.nodes.size(); ++node) {
+    if (expected.within_reach[node] && !graph.nodes[node].sentinel && times_asked[node] == 0) {
+      problem("node " + std::to_string(node) + " is within reach and was never asked");
+    }
+  }
+  return problems;
+}
+
+}  // namespace
+
+std::string Check(const Graph& graph, const Expected& expected) {
+  const BuiltGraph built(graph);
+  const bool matched = sentinel::Matches(built.Root(), built.Target());
+  const bool within_bounds = expected.within_reach_count <= sentinel::kMaxErrorsExamined;
+
+  std::string problems;
+  if (within_bounds ? matched != expected.matches : matched && !expected.matches) {
+    problems = std::string("matched ") + (matched ? "true" : "false") + ", the model says " +
+               (expected.matches ? "true" : "false") + "; ";
+  }
+  // A match that found nothing within the bounds asked every error within reach.
+  return problems + CheckAsked(graph, expected, built.Asked(), !matched && within_bounds);
+}
+
+Graph FromBytes(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 0;
+  const auto next = [&]() -> unsigned { return at < bytes.size() ? bytes[at++] : 0U; };
+  const auto node_from = [](unsigned bits) {
+    Node node;
+    node.sentinel = (bits & 1U) != 0;
+    node.text = (bits >> 1U) % kTextCount;
+    node.is = static_cast<IsAnswer>(((bits >> 3U) & 3U) % 3);
+    node.value = static_cast<int>((bits >> 5U) & 3U);
+    return node;
+  };
+  Graph graph;
+  const std::size_t count = 1 + (next() | next() << 8U) % 320;
+  graph.nodes.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Node node = node_from(next());
+    if (!node.sentinel) {
+      for (unsigned wraps = next() % 5; wraps > 0; --wraps) {
+        node.wraps.push_back(static_cast<int>((next() | next() << 8U) % (count + 1)) - 1);
+      }
+    }
+    graph.nodes.push_back(std::move(node));
+  }
+  graph.target = node_from(next());
+  return graph;
+}
+
+std::uint64_t RandomGraphs::Below(std::uint64_t bound) {
+  // splitmix64: the same numbers on every platform
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
+  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
+  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
+  return (z ^ (z >> 31U)) % bound;
+}
+
+Node RandomGraphs::RandomNode(std::size_t node_count) {
+  Node node;
+  node.sentinel = Below(5) == 0;
+  node.text = Below(kTextCount);
+  node.value = static_cast<int>(Below(4));
+  const std::uint64_t answer = Below(12);
+  node.is = answer < 9 ? IsAnswer::kNo : answer < 11 ? IsAnswer::kSameText : IsAnswer::kYes;
+  if (!node.sentinel) {
+    for (std::uint64_t wraps = Below(4); wraps > 0; --wraps) {
+      node.wraps.push_back(static_cast<int>(Below(node_count + 1)) - 1);
+    }
+  }
+  return node;
+}
+
+Graph RandomGraphs::Next() {
+  Graph graph;
+  switch (Below(4)) {
+    case 0:
+      graph = Small();
+      break;
+    case 1:
+      graph = Chain();
+      break;
+    case 2:
+      graph = Levels();
+      break;
+    default:
+      graph = Wide();
+      break;
+  }
+  graph.target = RandomNode(0);
+  graph.target.wraps.clear();
+  return graph;
+}
+
+// Small, with loops and shared errors anywhere.
+Graph RandomGraphs::Small() {
+  Graph graph;
+  const std::size_t count = 1 + Below(24);
+  for (std::size_t i = 0; i < count; ++i) {
+    graph.nodes.push_back(RandomNode(count));
+  }
+  return graph;
+}
+
+// A chain about as long as the depth bound, with a few ways back, and a way from the examined
+// error to far down it, which the search takes second. Only its last errors may match, so that
+// whether the far end is reached tells.
+Graph RandomGraphs::Chain() {
+  Graph graph;
+  const std::size_t count = 28 + Below(12);
+  for (std::size_t i = 0; i < count; ++i) {
+    Node node = RandomNode(count);
+    node.sentinel = node.sentinel && i + 1 == count;
+    node.wraps.clear();
+    if (i + 4 < count) {
+      node.value = 4;
+      node.is = IsAnswer::kNo;
+    }
+    if (i + 1 < count) {
+      node.wraps.push_back(static_cast<int>(i + 1));
+      if (Below(4) == 0) {
+        node.wraps.push_back(static_cast<int>(Below(i + 1)));
+      }
+    }
+    graph.nodes.push_back(std::move(node));
+  }
+  if (Below(2) == 0 && !graph.nodes[0].sentinel) {
+    graph.nodes[0].wraps.push_back(static_cast<int>(count / 2 + Below(count / 2)));
+  }
+  return graph;
+}
+
+// Levels whose errors each wrap errors of the next level: many ways to each error, and at times
+// more errors than may be examined.
+Graph RandomGraphs::Levels() {
+  Graph graph;
+  const std::size_t levels = 2 + Below(8);
+  const std::size_t width = 1 + Below(48);
+  const std::size_t count = 1 + (levels - 1) * width;
+  for (std::size_t i = 0; i < count; ++i) {
+    Node node = RandomNode(count);
+    const std::size_t level = i == 0 ? 0 : 1 + (i - 1) / width;
+    node.sentinel = node.sentinel && level + 1 == levels;
+    node.wraps.clear();
+    for (std::uint64_t wraps = level + 1 < levels ? 1 + Below(4) : 0; wraps > 0; --wraps) {
+      node.wraps.push_back(static_cast<int>(1 + level * width + Below(width)));
+    }
+    graph.nodes.push_back(std::move(node));
+  }
+  return graph;
+}
+
+// Wide: often more errors than may be examined, all straight below the examined one.
+Graph RandomGraphs::Wide() {
+  Graph graph;
+  const std::size_t count = 200 + Below(120);
+  for (std::size_t i = 0; i < count; ++i) {
+    Node node = RandomNode(count);
+    node.wraps.clear();
+    node.sentinel = node.sentinel && i > 0;
+    graph.nodes.push_back(std::move(node));
+  }
+  for (std::size_t i = 1; i < count; ++i) {
+    graph.nodes[0].wraps.push_back(static_cast<int>(i));
+  }
+  return graph;
+}
+
+}  // namespace graph_model

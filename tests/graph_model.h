@@ -1,0 +1,81 @@
+// Graphs of wrapped errors, described as data and built from real errors, and a model of what
+// matching one must give, written from the rules alone: an error matches when some error it
+// reaches through at most kMaxWrapDepth wraps matches by rule 2 or 3, and whenever those errors
+// are at most kMaxErrorsExamined, that is exactly when. The fuzz target and the property test
+// both check Matches() against it.
+
+#ifndef SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_
+#define SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace graph_model {
+
+// A GraphError's Is(): no to every target, yes to every target, or yes to a target with its text.
+enum class IsAnswer : std::uint8_t { kNo, kYes, kSameText };
+
+// One error of a graph: a SentinelError, which wraps nothing, or a GraphError, equal to the
+// GraphErrors with its value, with an Is() as `is` says and a list of the errors it wraps.
+struct Node {
+  bool sentinel = false;
+  std::size_t text = 0;  // into kTexts
+  int value = 0;
+  IsAnswer is = IsAnswer::kNo;
+  std::vector<int> wraps;  // indices of nodes; a negative one is an empty handle
+};
+
+// The texts that errors of a graph have: two sentinels', one that differs from a sentinel's in
+// case alone, and none.
+inline constexpr std::size_t kTextCount = 4;
+std::string_view Text(std::size_t index);
+
+// A graph: nodes[0] is the examined error, and `target` wraps nothing.
+struct Graph {
+  std::vector<Node> nodes;
+  Node target;
+};
+
+// What the model expects of matching nodes[0] against the target: the errors within reach, and
+// whether one of them matches.
+struct Expected {
+  std::vector<bool> within_reach;      // by node
+  std::size_t within_reach_count = 0;  // at most kMaxWrapDepth wraps down
+  bool beyond_depth = false;           // whether some error is reached only further down
+  bool matches = false;                // whether an error within reach matches
+};
+Expected Model(const Graph& graph);
+
+// Builds the graph from real errors, matches nodes[0] against the target, and checks against the
+// model the result, whose Is() was asked, how often and in what order. Returns what disagrees,
+// or nothing.
+std::string Check(const Graph& graph, const Expected& expected);
+
+// A graph read from fuzzer input: every input gives one.
+Graph FromBytes(std::span<const std::uint8_t> bytes);
+
+// A random graph of one of several shapes (loops, shared errors, long chains, wide and layered
+// graphs beyond the bounds), from a generator of its own that gives the same graphs everywhere.
+class RandomGraphs {
+ public:
+  explicit RandomGraphs(std::uint64_t seed) : state_(seed) {}
+  Graph Next();
+
+ private:
+  std::uint64_t Below(std::uint64_t bound);  // uniform enough in [0, bound)
+  Node RandomNode(std::size_t node_count);
+  Graph Small();
+  Graph Chain();
+  Graph Levels();
+  Graph Wide();
+
+  std::uint64_t state_;
+};
+
+}  // namespace graph_model
+
+#endif  // SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_

@@ -1,0 +1,42 @@
+// Matches() against the model of graph_model.h, on graphs of many shapes from a fixed seed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graph_model.h"
+#include "sentinel_errors.h"
+
+namespace {
+
+// How many graphs of each sort the model saw, so that the test shows that it met them all.
+struct Seen {
+  int matching = 0;
+  int not_matching = 0;
+  int beyond_depth = 0;  // with an error reached only through more wraps than the bound
+  int beyond_count = 0;  // with more errors within reach than may be examined
+
+  void Count(const graph_model::Expected& expected) {
+    ++(expected.matches ? matching : not_matching);
+    beyond_depth += expected.beyond_depth ? 1 : 0;
+    beyond_count += expected.within_reach_count > sentinel::kMaxErrorsExamined ? 1 : 0;
+  }
+};
+
+TEST(MatchesPropertyTest, AgreesWithTheModelOnGraphsOfEveryShape) {
+  constexpr int kGraphs = 4000;
+  graph_model::RandomGraphs graphs(20261215);
+  Seen seen;
+  for (int i = 0; i < kGraphs; ++i) {
+    const graph_model::Graph graph = graphs.Next();
+    const graph_model::Expected expected = graph_model::Model(graph);
+    ASSERT_EQ(graph_model::Check(graph, expected), "") << "graph " << i;
+    seen.Count(expected);
+  }
+  EXPECT_GT(seen.matching, kGraphs / 10);
+  EXPECT_GT(seen.not_matching, kGraphs / 10);
+  EXPECT_GT(seen.beyond_depth, kGraphs / 100);
+  EXPECT_GT(seen.beyond_count, kGraphs / 100);
+}
+
+}  // namespace
