@@ -8,6 +8,7 @@
 //   ErrorKind<K>    the base class of a kind K, which gives K its identity.
 //   ErrorRef        a borrowed handle to an error of any kind, or empty for "no error".
 //   Matches         whether an examined error, or an error it wraps, matches a target error.
+//   Find<K>         the first error of kind K among an error and the errors it wraps.
 //   SentinelError   the kind whose identity is its text, and the sentinels ErrId and ErrTest.
 //
 // Example:
@@ -255,6 +256,33 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kFailed));   // ErrId wraps nothing
 [[nodiscard, gnu::always_inline]] constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept;
 
+// Find<Kind>()
+//
+// The first error of kind Kind among `err` and the errors it wraps, or null if there is none or
+// `err` is empty. Errors are looked at in the order and within the bounds in which Matches()
+// examines them, with the same guarantee: when the errors that `err` reaches through at most
+// kMaxWrapDepth wraps number at most kMaxErrorsExamined, an error of kind Kind among them is
+// found. "Of kind Kind" is as IsSameKindAs() tells, so a value made in another image is found.
+//
+// Example, with a kind that carries a code and the RequestFailed above, which wraps its cause:
+//
+//   class Coded final : public sentinel::ErrorKind<Coded> {
+//    public:
+//     constexpr explicit Coded(int code) noexcept : code_(code) {}
+//     constexpr std::string_view Error() const noexcept override { return "coded"; }
+//     constexpr int Code() const noexcept { return code_; }
+//
+//    private:
+//     int code_;
+//   };
+//
+//   constexpr Coded kNotFound{404};
+//   constexpr RequestFailed kFailedRequest{kNotFound};
+//   static_assert(sentinel::Find<Coded>(kFailedRequest)->Code() == 404);
+//   static_assert(sentinel::Find<Coded>(sentinel::ErrId) == nullptr);
+template <class Kind>
+[[nodiscard]] constexpr const Kind* Find(ErrorRef err) noexcept;
+
 // SentinelError
 //
 // An error whose whole identity is its message text. Two SentinelErrors are equal exactly when
@@ -323,8 +351,8 @@ struct ErrorKindInfo {
   bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
   bool overrides_is;
   // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
-  // (MatchesWrapped() below); null otherwise, so that a program whose kinds wrap nothing carries
-  // no search through wrapped errors.
+  // (MatchesWrapped() below); null for a kind that wraps nothing, so that a program whose kinds
+  // wrap nothing carries no search through wrapped errors.
   bool (*matches_wrapped)(const ErrorValue& err, const ErrorValue& target) noexcept;
 };
 
@@ -649,6 +677,21 @@ constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) n
   return SearchWrapped(err, MatchesTarget{target}) != nullptr;
 }
 
+// Whether `err` is of kind Kind.
+template <class Kind>
+constexpr bool IsOfKind(const ErrorValue& err) noexcept {
+  return &err.KindInfo() == &kKindInfo<Kind> || OneKindInTwoImages(err.KindInfo(), kKindInfo<Kind>);
+}
+
+// The question that Find<Kind>() asks of each error it reaches.
+template <class Kind>
+class OfKind final : public Question {
+ public:
+  [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
+    return IsOfKind<Kind>(err);
+  }
+};
+
 }  // namespace internal
 
 // Always inlined: in an Is() that asks it about a named sentinel, it comes down to comparing two
@@ -702,6 +745,22 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
     return false;
   }
   return internal::MatchesAnyKind(*err, *target);
+}
+
+template <class Kind>
+constexpr const Kind* Find(ErrorRef err) noexcept {
+  static_assert(std::is_base_of_v<ErrorKind<Kind>, Kind>, "Find<Kind>(): Kind is an error kind");
+  if (!err) {
+    return nullptr;
+  }
+  const ErrorValue* found = nullptr;
+  if (internal::IsOfKind<Kind>(*err)) {
+    found = &*err;
+  } else if (err->KindInfo().matches_wrapped != nullptr) {
+    found = internal::SearchWrapped(*err, internal::OfKind<Kind>{});
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Kind
+  return static_cast<const Kind*>(found);
 }
 
 // The sentinels: constants, fixed at build time.

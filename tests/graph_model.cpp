@@ -70,6 +70,15 @@ class BuiltGraph {
   }
 
   [[nodiscard]] sentinel::ErrorRef Root() const { return refs_.front(); }
+  // The node whose error `err` is, or -1.
+  [[nodiscard]] int NodeOf(const sentinel::ErrorValue* err) const {
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+      if (&*refs_[i] == err) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
   [[nodiscard]] sentinel::ErrorRef Target() const { return target_; }
   // The indices of the nodes whose Is() was asked, in the order it was, -1 for the target's.
   [[nodiscard]] const std::vector<int>& Asked() const { return asked_; }
@@ -196,7 +205,26 @@ std::string Check(const Graph& graph, const Expected& expected) {
                (expected.matches ? "true" : "false") + "; ";
   }
   // A match that found nothing within the bounds asked every error within reach.
-  return problems + CheckAsked(graph, expected, built.Asked(), !matched && within_bounds);
+  problems += CheckAsked(graph, expected, built.Asked(), !matched && within_bounds);
+
+  // Find() searches alike: within the bounds it finds a sentinel if one is within reach, and
+  // what it finds is always a sentinel within reach.
+  const auto* found = sentinel::Find<sentinel::SentinelError>(built.Root());
+  bool sentinel_within_reach = false;
+  for (std::size_t node = 0; node < graph.nodes.size(); ++node) {
+    sentinel_within_reach |= expected.within_reach[node] && graph.nodes[node].sentinel;
+  }
+  if (within_bounds && (found != nullptr) != sentinel_within_reach) {
+    problems += std::string("Find() found ") + (found != nullptr ? "a" : "no") +
+                " sentinel, the model says otherwise; ";
+  }
+  const int found_node = built.NodeOf(found);
+  if (found != nullptr &&
+      (found_node < 0 || !graph.nodes[static_cast<std::size_t>(found_node)].sentinel ||
+       !expected.within_reach[static_cast<std::size_t>(found_node)])) {
+    problems += "Find() found an error that is not a sentinel within reach; ";
+  }
+  return problems;
 }
 
 Graph FromBytes(std::span<const std::uint8_t> bytes) {

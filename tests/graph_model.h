@@ -51,8 +51,8 @@ struct Expected {
 Expected Model(const Graph& graph);
 
 // Builds the graph from real errors, matches nodes[0] against the target, and checks against the
-// model the result, whose Is() was asked, how often and in what order. Returns what disagrees,
-// or nothing.
+// model the result, whose Is() was asked, how often and in what order; then finds the first
+// sentinel below nodes[0], and checks that too. Returns what disagrees, or nothing.
 std::string Check(const Graph& graph, const Expected& expected);
 
 // A graph read from fuzzer input: every input gives one.

@@ -5,9 +5,12 @@
 #ifndef SENTINEL_MATCH_TESTS_TEST_KINDS_H_
 #define SENTINEL_MATCH_TESTS_TEST_KINDS_H_
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sentinel_errors.h"
 
@@ -138,6 +141,28 @@ class WrappingError final : public sentinel::ErrorKind<WrappingError> {
   std::string_view text_;
   std::span<const sentinel::ErrorRef> wrapped_;
   std::string* visits_;
+};
+
+// A chain of `levels` WrappingErrors with `bottom` below the last one: `bottom` is `levels`
+// levels down from Top().
+class Chain {
+ public:
+  Chain(std::size_t levels, sentinel::ErrorRef bottom) : links_(levels) {
+    nodes_.reserve(levels);  // no reallocation: each link refers to the next node
+    for (std::size_t i = 0; i < levels; ++i) {
+      nodes_.emplace_back("link", links_[i]);
+    }
+    for (std::size_t i = 0; i + 1 < levels; ++i) {
+      links_[i][0] = nodes_[i + 1];
+    }
+    links_.back()[0] = bottom;
+  }
+
+  [[nodiscard]] const WrappingError& Top() const { return nodes_.front(); }
+
+ private:
+  std::vector<std::array<sentinel::ErrorRef, 1>> links_;
+  std::vector<WrappingError> nodes_;
 };
 
 }  // namespace test_kinds

@@ -18,6 +18,7 @@ using sentinel::kMaxErrorsExamined;
 using sentinel::kMaxWrapDepth;
 using sentinel::Matches;
 using sentinel::SentinelError;
+using test_kinds::Chain;
 using test_kinds::PlainError;
 using test_kinds::VerdictError;
 using test_kinds::WrappingError;
@@ -30,28 +31,6 @@ static_assert(!Matches(kWrapsErrId, ErrTest));
 static_assert(!Matches(ErrId, kWrapsErrId));
 static_assert(kWrapsErrId.KindInfo().matches_wrapped == &sentinel::internal::MatchesWrapped);
 static_assert(ErrId.KindInfo().matches_wrapped == nullptr);
-
-// A chain of `levels` wrapping errors with `bottom` below the last one: `bottom` is `levels`
-// levels down from Top().
-class Chain {
- public:
-  Chain(std::size_t levels, ErrorRef bottom) : links_(levels) {
-    nodes_.reserve(levels);  // no reallocation: each link refers to the next node
-    for (std::size_t i = 0; i < levels; ++i) {
-      nodes_.emplace_back("link", links_[i]);
-    }
-    for (std::size_t i = 0; i + 1 < levels; ++i) {
-      links_[i][0] = nodes_[i + 1];
-    }
-    links_.back()[0] = bottom;
-  }
-
-  [[nodiscard]] const WrappingError& Top() const { return nodes_.front(); }
-
- private:
-  std::vector<std::array<ErrorRef, 1>> links_;
-  std::vector<WrappingError> nodes_;
-};
 
 TEST(WrappingTest, FollowsWrappedErrors) {
   const std::string run_time_text = std::string("Wrong") + " ID";

@@ -1,5 +1,6 @@
-// Defines error kinds of its own, as the library's documentation shows, and matches them against
-// the library's sentinels in both directions. Exits 0 when every match comes out as documented.
+// Defines error kinds of its own, as the library's documentation shows, matches them against the
+// library's sentinels in both directions, and reads a code back out of a wrapped error. Exits 0
+// when everything comes out as documented.
 
 #include <sentinel_errors.h>
 
@@ -36,6 +37,17 @@ class RequestFailed final : public sentinel::ErrorKind<RequestFailed> {
   std::array<sentinel::ErrorRef, 1> cause_;
 };
 
+// An error that carries a code.
+class Coded final : public sentinel::ErrorKind<Coded> {
+ public:
+  constexpr explicit Coded(int code) noexcept : code_(code) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "coded"; }
+  [[nodiscard]] constexpr int Code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
 constexpr UserNotFound kUserNotFound{};
 static_assert(sentinel::Matches(kUserNotFound, sentinel::ErrId));
 static_assert(!sentinel::Matches(sentinel::ErrId, kUserNotFound));
@@ -46,6 +58,11 @@ static_assert(!sentinel::Matches(sentinel::ErrId, kFailed));
 
 constexpr RequestFailed kFailedLookup{kUserNotFound};
 static_assert(sentinel::Matches(kFailedLookup, sentinel::ErrId));
+
+constexpr Coded kNotFound{404};
+constexpr RequestFailed kFailedRequest{kNotFound};
+static_assert(sentinel::Find<Coded>(kFailedRequest)->Code() == 404);
+static_assert(sentinel::Find<Coded>(sentinel::ErrId) == nullptr);
 
 bool Expect(const char* what, bool got, bool expected) {
   std::printf("%s: %s\n", what, got ? "true" : "false");
@@ -64,5 +81,10 @@ int main() {
                sentinel::Matches(failed, sentinel::ErrId), true);
   ok &= Expect("RequestFailed(UserNotFound) matches ErrTest",
                sentinel::Matches(failed, sentinel::ErrTest), false);
+  const Coded unavailable{503};
+  const RequestFailed failed_with_code{unavailable};
+  const Coded* code = sentinel::Find<Coded>(failed_with_code);
+  ok &= Expect("Find<Coded>(RequestFailed(Coded{503})) is 503",
+               code != nullptr && code->Code() == 503, true);
   return ok ? 0 : 1;
 }

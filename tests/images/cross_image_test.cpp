@@ -88,4 +88,25 @@ TEST(CrossImageTest, EqualityAndKindAcrossImages) {
   EXPECT_FALSE(image_kinds::SameNamed().Equals(kSameNamed));
 }
 
+TEST(CrossImageTest, FindsAValueOfTheKindMadeInTheOtherImage) {
+  const Coded coded8{8};
+  const std::array<ErrorRef, 2> library_cause{sentinel::ErrId, image_kinds::Coded7()};
+  const test_kinds::WrappingError wraps_library_value{"request failed", library_cause};
+  const std::array<ErrorRef, 1> program_cause{coded8};
+  const test_kinds::WrappingError wraps_program_value{"request failed", program_cause};
+
+  const Coded* found = sentinel::Find<Coded>(image_kinds::Coded7());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Code(), 7);
+  EXPECT_EQ(sentinel::Find<Coded>(wraps_library_value), &image_kinds::Coded7());
+  EXPECT_EQ(sentinel::Find<Coded>(image_kinds::NotFound()), nullptr);
+  EXPECT_EQ(sentinel::Find<sentinel::SentinelError>(image_kinds::ErrTest()),
+            &image_kinds::ErrTest());
+  EXPECT_EQ(sentinel::Find<SameNamedKind>(image_kinds::SameNamed()), nullptr);
+
+  EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_program_value), 8);
+  EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_library_value), 7);
+  EXPECT_EQ(image_kinds::FindCodeInLibrary(sentinel::ErrId), -1);
+}
+
 }  // namespace

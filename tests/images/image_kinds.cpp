@@ -46,4 +46,9 @@ bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcep
   return sentinel::Matches(err, target);
 }
 
+int FindCodeInLibrary(sentinel::ErrorRef err) noexcept {
+  const test_kinds::Coded* coded = sentinel::Find<test_kinds::Coded>(err);
+  return coded != nullptr ? coded->Code() : -1;
+}
+
 }  // namespace image_kinds

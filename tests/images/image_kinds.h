@@ -31,6 +31,10 @@ IMAGE_KINDS_API const sentinel::ErrorValue& SameNamed() noexcept;
 // sentinel::Matches(), as the library's own code does it.
 IMAGE_KINDS_API bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcept;
 
+// The code of the test_kinds::Coded that sentinel::Find() finds in `err`, as the library's own
+// code does it, or -1 if it finds none.
+IMAGE_KINDS_API int FindCodeInLibrary(sentinel::ErrorRef err) noexcept;
+
 }  // namespace image_kinds
 
 #endif  // SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
