@@ -83,7 +83,7 @@ int main() {
                sentinel::Matches(failed, sentinel::ErrTest), false);
   const Coded unavailable{503};
   const RequestFailed failed_with_code{unavailable};
-  const Coded* code = sentinel::Find<Coded>(failed_with_code);
+  const auto* code = sentinel::Find<Coded>(failed_with_code);
   ok &= Expect("Find<Coded>(RequestFailed(Coded{503})) is 503",
                code != nullptr && code->Code() == 503, true);
   return ok ? 0 : 1;

@@ -95,7 +95,7 @@ TEST(CrossImageTest, FindsAValueOfTheKindMadeInTheOtherImage) {
   const std::array<ErrorRef, 1> program_cause{coded8};
   const test_kinds::WrappingError wraps_program_value{"request failed", program_cause};
 
-  const Coded* found = sentinel::Find<Coded>(image_kinds::Coded7());
+  const auto* found = sentinel::Find<Coded>(image_kinds::Coded7());
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Code(), 7);
   EXPECT_EQ(sentinel::Find<Coded>(wraps_library_value), &image_kinds::Coded7());

@@ -47,7 +47,7 @@ bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcep
 }
 
 int FindCodeInLibrary(sentinel::ErrorRef err) noexcept {
-  const test_kinds::Coded* coded = sentinel::Find<test_kinds::Coded>(err);
+  const auto* coded = sentinel::Find<test_kinds::Coded>(err);
   return coded != nullptr ? coded->Code() : -1;
 }
 
