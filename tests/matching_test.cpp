@@ -17,6 +17,7 @@ using sentinel::Matches;
 using sentinel::SentinelError;
 using test_kinds::Calls;
 using test_kinds::CountingError;
+using test_kinds::MatchCase;
 using test_kinds::OpaqueError;
 using test_kinds::PlainError;
 using test_kinds::VerdictError;
@@ -27,13 +28,6 @@ std::string RunTimeWrongId() {
   text += " ID";
   return text;
 }
-
-struct MatchCase {
-  std::string_view name;
-  ErrorRef err;
-  ErrorRef target;
-  bool expected;
-};
 
 TEST(MatchesTest, FollowsTheRulesInOrder) {
   const std::string run_time_text = RunTimeWrongId();

@@ -143,6 +143,14 @@ class WrappingError final : public sentinel::ErrorKind<WrappingError> {
   std::string* visits_;
 };
 
+// One case of a table of matches: Matches(err, target) is to give `expected`.
+struct MatchCase {
+  const char* name;
+  sentinel::ErrorRef err;
+  sentinel::ErrorRef target;
+  bool expected;
+};
+
 // A chain of `levels` WrappingErrors with `bottom` below the last one: `bottom` is `levels`
 // levels down from Top().
 class Chain {

@@ -57,13 +57,7 @@ TEST(WrappingTest, FollowsWrappedErrors) {
   const WrappingError skips_empty{"skips an empty handle", empty_then_err_id};
   const WrappingError wraps_empty{"wraps an empty handle", only_empty};
 
-  struct Case {
-    const char* name;
-    ErrorRef err;
-    ErrorRef target;
-    bool expected;
-  };
-  const auto cases = std::to_array<Case>({
+  const auto cases = std::to_array<test_kinds::MatchCase>({
       {"one level down", wraps_err_id, ErrId, true},
       {"two levels down", two_levels, ErrId, true},
       {"equal by value, not the same object", wraps_made, ErrId, true},
@@ -76,7 +70,7 @@ TEST(WrappingTest, FollowsWrappedErrors) {
       {"the target's wrapped errors are not followed", ErrId, wraps_err_id, false},
       {"an empty target still matches only an empty error", wraps_empty, {}, false},
   });
-  for (const Case& c : cases) {
+  for (const test_kinds::MatchCase& c : cases) {
     EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
   }
 }

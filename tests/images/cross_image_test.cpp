@@ -43,13 +43,7 @@ TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
   const ErrorRef lib_coded7 = image_kinds::Coded7();
   const ErrorRef lib_not_found = image_kinds::NotFound();
 
-  struct Case {
-    const char* name;
-    ErrorRef err;
-    ErrorRef target;
-    bool expected;
-  };
-  const auto cases = std::to_array<Case>({
+  const auto cases = std::to_array<test_kinds::MatchCase>({
       {"library's ErrId, ErrId", lib_err_id, sentinel::ErrId, true},
       {"ErrId, library's ErrId", sentinel::ErrId, lib_err_id, true},
       {"library's ErrTest, ErrTest", lib_err_test, sentinel::ErrTest, true},
@@ -69,7 +63,7 @@ TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
       {"library's same-named kind, this file's", image_kinds::SameNamed(), kSameNamed, false},
       {"this file's same-named kind, library's", kSameNamed, image_kinds::SameNamed(), false},
   });
-  for (const Case& c : cases) {
+  for (const test_kinds::MatchCase& c : cases) {
     EXPECT_EQ(sentinel::Matches(c.err, c.target), c.expected) << "program matches " << c.name;
     EXPECT_EQ(image_kinds::MatchesInLibrary(c.err, c.target), c.expected)
         << "library matches " << c.name;
