@@ -488,6 +488,11 @@ constexpr std::string_view SentinelText(const ErrorValue& sentinel) noexcept {
   return static_cast<const SentinelError&>(sentinel).Error();
 }
 
+// Rule 2 for two sentinels: one sentinel, or two with one text.
+constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  return &lhs == &rhs || SentinelText(lhs) == SentinelText(rhs);
+}
+
 // Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
 // they agree, and asking both lets the compiler see that no value of another kind that it knows
 // of is ever read as a sentinel.
@@ -497,8 +502,7 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
     case Equality::kNone:
       return false;
     case Equality::kByText:
-      return &lhs == &rhs || (rhs.KindInfo().equality == Equality::kByText &&
-                              SentinelText(lhs) == SentinelText(rhs));
+      return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
     case Equality::kByOperator:
       return &lhs == &rhs || kind.equal_by_operator(lhs, rhs);
   }
@@ -733,16 +737,15 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
   }
   // What the records decide is decided inline. Two sentinels of one record are matched by their
   // texts alone: a sentinel's Is() would compare the same texts again, and it wraps nothing. An
-  // error that neither has Is() nor wraps matches nothing of another kind in its own image.
+  // error that wraps nothing, against one of another kind in its own image, has only its Is().
   const internal::ErrorKindInfo& kind = err->KindInfo();
   const internal::ErrorKindInfo& target_kind = target->KindInfo();
   if (&kind == &target_kind) [[likely]] {
     if (kind.equality == internal::Equality::kByText) {
-      return internal::EqualOfOneKind(*err, *target);
+      return internal::EqualSentinels(*err, *target);
     }
-  } else if (!kind.overrides_is && kind.matches_wrapped == nullptr &&
-             kind.image == target_kind.image) {
-    return false;
+  } else if (kind.image == target_kind.image && kind.matches_wrapped == nullptr) {
+    return kind.overrides_is && err->Is(*target);
   }
   return internal::MatchesAnyKind(*err, *target);
 }
