@@ -145,10 +145,10 @@ class WrappingError final : public sentinel::ErrorKind<WrappingError> {
 
 // One case of a table of matches: Matches(err, target) is to give `expected`.
 struct MatchCase {
-  const char* name;
+  const char* name = "";
   sentinel::ErrorRef err;
   sentinel::ErrorRef target;
-  bool expected;
+  bool expected = false;
 };
 
 // A chain of `levels` WrappingErrors with `bottom` below the last one: `bottom` is `levels`
