@@ -111,7 +111,7 @@ class WrapGraph {
 
 // 256 errors in a chain, and 256 in five levels of 51 below the examined error, where each wraps
 // three of the next level, so that the errors of the last level are reached in 4,131 ways.
-void ChainOf256(benchmark::State& state) { Match(state, WrapGraph(255, 1, 1).Top(), ErrId); }
+void ChainOf256(benchmark::State& state) { Match(state, test_kinds::Chain(256, {}).Top(), ErrId); }
 void SharedGraphOf256(benchmark::State& state) { Match(state, WrapGraph(5, 51, 3).Top(), ErrId); }
 
 void ErrorCodeEquality(benchmark::State& state) {
