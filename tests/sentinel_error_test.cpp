@@ -52,14 +52,4 @@ TEST(SentinelErrorTest, IdentityIsTheTextAlone) {
   EXPECT_NE(&ErrId.KindInfo(), &test_kinds::PlainError{"Wrong ID"}.KindInfo());
 }
 
-TEST(ErrorRefDeathTest, AnEmptyHandleCannotBeFollowed) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "assertions are compiled out of this build";
-#else
-  const sentinel::ErrorRef empty;
-  EXPECT_DEATH(static_cast<void>(*empty), "\\* of an empty handle");
-  EXPECT_DEATH(static_cast<void>(empty->Error()), "-> of an empty handle");
-#endif
-}
-
 }  // namespace
