@@ -476,9 +476,9 @@ inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
   return !lhs.unique_name.empty() && lhs.unique_name == rhs.unique_name;
 }
 
-// Whether two different records are of one kind: records of different images with one name.
-constexpr bool OneKindInTwoImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
-  return lhs.image != rhs.image && SameUniqueName(lhs, rhs);
+// Whether two records are of one kind: the same record, or records of two images with one name.
+constexpr bool OneKind(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
+  return &lhs == &rhs || (lhs.image != rhs.image && SameUniqueName(lhs, rhs));
 }
 
 // SentinelError's text, read without a call. Only for an error whose record says it is a
@@ -684,7 +684,7 @@ constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) n
 // Whether `err` is of kind Kind.
 template <class Kind>
 constexpr bool IsOfKind(const ErrorValue& err) noexcept {
-  return &err.KindInfo() == &kKindInfo<Kind> || OneKindInTwoImages(err.KindInfo(), kKindInfo<Kind>);
+  return OneKind(err.KindInfo(), kKindInfo<Kind>);
 }
 
 // The question that Find<Kind>() asks of each error it reaches.
@@ -705,7 +705,7 @@ constexpr bool ErrorValue::Equals(const ErrorValue& other) const noexcept {
 }
 
 constexpr bool ErrorValue::IsSameKindAs(const ErrorValue& other) const noexcept {
-  return kind_ == other.kind_ || internal::OneKindInTwoImages(*kind_, *other.kind_);
+  return internal::OneKind(*kind_, *other.kind_);
 }
 
 template <class Kind>
