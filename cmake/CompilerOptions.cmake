@@ -6,7 +6,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     -Wall -Wextra -Wpedantic -Werror
     -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnull-dereference
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Wundef
-    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast>)
+    $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual -Wold-style-cast>)
+  # GCC counts a protected destructor of a class with friends as accessible, and the base of
+  # every error kind has one friend, the kind, which alone may construct it: GCC would report
+  # every kind. Clang's warning looks at the destructor's access alone.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND sentinel_warnings $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+  endif()
 
   # Release builds carry the hardening of Debian's own packages: fortified libc calls, stack
   # protector, read-only relocations bound at start-up, and position-independent executables.

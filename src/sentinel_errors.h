@@ -8,7 +8,7 @@
 //   ErrorKind<K>    the base class of a kind K, which gives K its identity.
 //   ErrorRef        a borrowed handle to an error of any kind, or empty for "no error".
 //   Matches         whether an examined error, or an error it wraps, matches a target error.
-//   Find<K>         the first error of kind K among an error and the errors it wraps.
+//   Find<K>         the nearest error of kind K among an error and the errors it wraps.
 //   SentinelError   the kind whose identity is its text, and the sentinels ErrId and ErrTest.
 //
 // Example:
@@ -18,8 +18,8 @@
 //
 // Matching decides by equality first and then by the examined error's own Is(), which a kind
 // overrides to answer for errors it is not equal to; then it does the same for the errors that
-// the examined error wraps. Is() is asked of the examined error and what it wraps, never of the
-// target, so matching is directional.
+// the examined error wraps, nearest first. Is() is asked of the examined error and what it
+// wraps, never of the target, so matching is directional.
 //
 // Defining a kind of your own:
 //
@@ -36,38 +36,45 @@
 //   static_assert(sentinel::Matches(kUserNotFound, sentinel::ErrId));
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kUserNotFound));
 //
-// A kind with equality gives it as an operator==, as SentinelError below does.
+// A kind is final, and ErrorKind<K> can be the base of K alone: the compiler refuses anything
+// else. A kind with equality gives it as an operator==, as SentinelError below does.
 //
 // How a kind is known, in the executable and in every shared library or DLL
 //
-// Two values are of one kind exactly when they are of one C++ type, wherever each was made, and
-// no run-time type information is needed to tell.
-//   - Every kind has a record, made by ErrorKind<K> while compiling, and every value points to
-//     its kind's. Within one program image (the executable, or one shared library or DLL) a kind
-//     has one record, so there "same record" is "same kind": one pointer comparison.
-//   - Across images it is not so: a DLL always has records of its own, and so does a shared
-//     library built with hidden visibility. So a record also says which image holds it, and keeps
-//     the kind's qualified name as the compiler spells it. Records of two images are of one kind
-//     when their names are equal, since C++ has one type under one qualified name. (Images that
-//     define two types under one name break that rule, and are taken for one kind here, as they
-//     are by C++'s own type information.) Names are compared only for records of two images.
-//   - A spelling that more than one type can have is not kept: one that involves an unnamed
-//     namespace, a class declared inside a function, a lambda or an unnamed class, or a value as
-//     a template argument. Such a kind is told apart by its record alone, so it is a kind of its
-//     own in each image; same-named kinds in unnamed namespaces of two files are two kinds.
-//   - Clang spells a class declared inside a function by its bare name alone. Within one image
-//     that changes nothing; across images, such a kind must not share its name with another.
-//     Images built by different compilers agree on a kind where both spell its name alike.
-//   - A name is kept rather than a number made from it, because two names can share a number but
-//     never a spelling; and rather than a number that each kind's author picks, which would be one
-//     more line for every kind to write.
+// Two values are of one kind when they are of one C++ type. Every kind has a record, made by
+// ErrorKind<K> while compiling, and every value points to its own image's record: an image is
+// the executable, or one shared library or DLL. Within an image a kind has one record, so there
+// "same record" is "same kind", one pointer comparison. A DLL, and a shared library built with
+// hidden visibility, keep records of their own, and two images' records are compared by what
+// they hold:
+//   - With run-time type information, C++'s default, two records are one kind exactly when the
+//     platform's std::type_info says one type. Its mangled names tell apart what a spelling of
+//     the name may not: inline namespaces, libstdc++'s two std::string ABIs, overloads and
+//     values as template arguments.
+//   - What C++ makes local to one image stays a kind of its own in each image, even where the
+//     platform's type information would join it (clang's does): a kind in an unnamed
+//     namespace, a kind declared inside a function, and one whose name involves an entity of
+//     internal linkage. Same-named kinds in unnamed namespaces of two images are two kinds.
+//   - Where an image was built without run-time type information (-fno-rtti), only names that
+//     can belong to one type alone are joined: SentinelError's, and, as GCC spells them, the
+//     names of kinds that are not templates and are not local. Any other kind of such an image
+//     is a kind of its own there: clang's spelling leaves inline namespaces out, and GCC's
+//     spells values as template arguments like types. A kind that is not joined across images
+//     is still matched by Is(): a SentinelError of one image matches another's by its text.
+//   - Records of two images are one kind only if they also agree on the kind's size and
+//     alignment, so that even two images that define two types under one name (breaking C++'s
+//     one-definition rule) never have one read as the other's layout.
+// A value always points to the record of the image that constructed it, a copy included: a copy
+// made in the program of a library's value stays valid after the library is unloaded (as long
+// as it refers to nothing else of the library, such as a SentinelError's text).
 //
-// What matching costs: Matches() decides inline what the records decide, with no call: two
-// sentinels of one image by their texts, and an error that has no Is() and wraps nothing against
-// an error of another kind. Anything else is one call out of line, and then one call to each
-// operator==, Is() or Wrapped() that a record says the kind has. Everything is constexpr and
-// noexcept: the sentinels are constants, and matching them allocates nothing, cannot fail and
-// can be evaluated by the compiler.
+// What matching costs. Matches() decides inline what the records decide, with no call: two
+// sentinels of one image by their texts, and an error of one image that has no Is() and wraps
+// nothing against an error of another kind of the same image. Anything else is one call out of
+// line, and then one call to each operator==, Is() or Wrapped() that a record says the kind has.
+// Telling kinds of two images apart costs one more call, which compares their sizes and their
+// names. Everything is constexpr and noexcept: the sentinels are constants, and matching them
+// allocates nothing, cannot fail and can be evaluated by the compiler.
 //
 // All values here are immutable, so any number of threads may read and match them at once.
 
@@ -83,6 +90,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 // SENTINEL_LIFETIME_BOUND marks a constructor's parameter whose argument the new object goes on
 // referring to, and SENTINEL_BORROWER a class whose objects refer to what they were made from:
@@ -157,6 +165,11 @@ class ErrorValue {
   // Matches() asks it of the examined error and the errors that one wraps, never of the target,
   // and only after equality has failed. The default declines; a kind overrides it to claim
   // matches of its own.
+  //
+  // Is() may match other errors itself: each Matches() it makes takes a search of its own (see
+  // kMaxWrapDepth). It must not come back to its own error that way, by matching this error or
+  // one that wraps it: nothing bounds that recursion, which overflows the stack, or, where the
+  // compiler turns it into a loop, never ends.
   [[nodiscard]] virtual constexpr bool Is(const ErrorValue& /*target*/) const noexcept {
     return false;
   }
@@ -171,8 +184,8 @@ class ErrorValue {
   // Equals()
   //
   // Whether `other` is the same error: of the same kind as this one, and equal to it by the
-  // kind's operator==. A value is equal to itself without asking the operator. Always false for
-  // a kind without an operator==.
+  // kind's operator==, called as `*this == other`. A value is equal to itself without asking
+  // the operator. Always false for a kind without an operator==.
   [[nodiscard, gnu::always_inline]] constexpr bool Equals(const ErrorValue& other) const noexcept;
 
   // IsSameKindAs()
@@ -191,6 +204,9 @@ class ErrorValue {
 
  protected:
   constexpr explicit ErrorValue(const internal::ErrorKindInfo& kind) noexcept : kind_(&kind) {}
+  // Only ErrorKind copies, so that a copy points to its own image's record.
+  ErrorValue(const ErrorValue&) = delete;
+  ErrorValue& operator=(const ErrorValue&) = delete;
   constexpr ~ErrorValue() = default;
 
  private:
@@ -200,27 +216,46 @@ class ErrorValue {
 // ErrorKind<Kind>
 //
 // The base class of an error kind, used as `class Kind final : public ErrorKind<Kind>`. It gives
-// Kind its identity. Kind implements Error() and may override Is() and Wrapped(). If Kind has an
-// operator==, that operator is its equality as an error; otherwise Kind has none, and Matches()
-// goes straight on to Is(). The operator must be written out: a defaulted one would have to
-// compare this base, which has no operator==, so it would be deleted and Kind would have no
-// equality.
+// Kind its identity, and it can be the base of Kind alone: its constructors are Kind's only, so
+// that no other class can pass itself off as a Kind, and Kind must be final, so that no subclass
+// has an Is() or an operator== that matching would never ask.
+//
+// Kind implements Error() and may override Is() and Wrapped(). If Kind has an operator==, that
+// operator is its equality as an error; otherwise Kind has none, and Matches() goes straight on
+// to Is(). The operator must be symmetric, as an equality is: matching calls it as
+// `target == examined`. It must be written out: a defaulted one would have to compare this base,
+// which has no operator==, so it would be deleted and Kind would have no equality.
+//
+// Copying a value copies Kind's members and points the copy to the record of the image that
+// makes the copy.
 template <class Kind>
 class ErrorKind : public ErrorValue {
- protected:
+ private:
+  friend Kind;
   constexpr ErrorKind() noexcept;
+  constexpr ErrorKind(const ErrorKind& /*other*/) noexcept;
+  constexpr ErrorKind& operator=(const ErrorKind& /*other*/) noexcept { return *this; }
+
+ protected:
   constexpr ~ErrorKind() = default;
 };
 
 // Bounds on how far matching follows wrapped errors, and what matching guarantees within them.
+//
 // Matches(err, target) is true exactly when some error that `err` reaches through at most
 // kMaxWrapDepth wraps (`err` itself through none) matches `target` by rule 2 or 3, whenever
 // those errors number at most kMaxErrorsExamined, `err` included. An error counts once however
 // many ways lead to it, so loops and shared errors use up nothing. Beyond the bounds, the result
-// is true only if an error that was examined matched. Errors are examined depth first, in the
-// order each kind lists them, each at its first visit; an error first reached through more wraps
-// than a later way needs is searched below again, but not examined again. Matching never
-// allocates, and it recurses at most kMaxWrapDepth calls deep.
+// is true only if an error that was examined matched.
+//
+// Errors are examined nearest first, breadth first: `err`, then the errors it wraps in its
+// list's order, then the errors those wrap, each list in its order, and so on, each error once,
+// through the fewest wraps that lead to it. A search walks the list of each error it reaches at
+// most once (and not the lists of the errors kMaxWrapDepth wraps down), finds the errors it has
+// reached by address in a hash table, and allocates nothing: it takes time in proportion to the
+// errors it reaches plus the entries of the lists it walks, whatever the errors' addresses, and
+// about 3.2 KiB of stack, with no recursion. Each Matches() made inside an Is() is a search of
+// its own, with its own stack.
 inline constexpr std::size_t kMaxWrapDepth = 32;
 inline constexpr std::size_t kMaxErrorsExamined = 256;
 
@@ -232,8 +267,8 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 //      A kind without equality never matches by this rule.
 //   3. If `err.Is(target)` says true, true.
 //   4. Otherwise, rules 2 and 3 are applied, with the same target, to each error that `err`
-//      wraps, depth first and in the order each kind lists them, within kMaxWrapDepth and
-//      kMaxErrorsExamined; true at the first that matches, false if none does.
+//      wraps, nearest first (see kMaxWrapDepth), within kMaxWrapDepth and kMaxErrorsExamined;
+//      true at the first that matches, false if none does.
 // Is() is consulted on the examined errors only, never on `target`, and never where rule 1 or 2
 // decides.
 //
@@ -258,8 +293,8 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 
 // Find<Kind>()
 //
-// The first error of kind Kind among `err` and the errors it wraps, or null if there is none or
-// `err` is empty. Errors are looked at in the order and within the bounds in which Matches()
+// The nearest error of kind Kind among `err` and the errors it wraps, or null if there is none
+// or `err` is empty. Errors are looked at in the order and within the bounds in which Matches()
 // examines them, with the same guarantee: when the errors that `err` reaches through at most
 // kMaxWrapDepth wraps number at most kMaxErrorsExamined, an error of kind Kind among them is
 // found. "Of kind Kind" is as IsSameKindAs() tells, so a value made in another image is found.
@@ -294,6 +329,17 @@ template <class Kind>
 // Clang warns where a SentinelError is made from a temporary string.
 class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
  public:
+  // A sentinel whose text is a string literal, or another array of const characters: every byte
+  // of it up to its final NUL, NULs within it included (`SentinelError{"a\0b"}` has three bytes).
+  template <std::size_t N>
+  constexpr explicit SentinelError(const char (&literal SENTINEL_LIFETIME_BOUND)[N]) noexcept;
+
+  // A sentinel whose text is what a buffer holds up to its first NUL, or all of it if it holds
+  // none.
+  template <std::size_t N>
+  constexpr explicit SentinelError(char (&buffer SENTINEL_LIFETIME_BOUND)[N]) noexcept;
+
+  // A sentinel whose text is `text`, exactly.
   constexpr explicit SentinelError(std::string_view text SENTINEL_LIFETIME_BOUND) noexcept;
 
   // Error()
@@ -323,380 +369,13 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
   std::string_view text_;
 };
 
-// ---------------------------------------------------------------------------------------------
-// How it works. Nothing below is part of the interface.
+}  // namespace sentinel
 
-namespace internal {
+// How it works. Nothing in these headers is part of the interface.
+#include "internal/kind_info.h"  // IWYU pragma: export
+#include "internal/search.h"     // IWYU pragma: export
 
-// How two values of one kind are compared as errors.
-enum class Equality : unsigned char {
-  kNone,        // no operator==: a value is equal to nothing, not even to itself
-  kByOperator,  // by the kind's operator==, called through ErrorKindInfo::equal_by_operator
-  kByText,      // SentinelError: by text, compared inline; its Is() compares the same texts
-};
-
-// ErrorKindInfo
-//
-// The record of one kind: what identifies it, and what matching may ask of its values, held as
-// data so that matching can decide without calling the kind where it can. Made by
-// ErrorKind<Kind> while compiling; one per kind in each program image.
-struct ErrorKindInfo {
-  // The image that holds this record: the address of its kThisImage.
-  const char* image;
-  // The kind's qualified name, where the compiler's spelling of it belongs to this one type;
-  // empty otherwise, and then the kind is told apart by its record's address alone.
-  std::string_view unique_name;
-  Equality equality;
-  // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
-  bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
-  bool overrides_is;
-  // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
-  // (MatchesWrapped() below); null for a kind that wraps nothing, so that a program whose kinds
-  // wrap nothing carries no search through wrapped errors.
-  bool (*matches_wrapped)(const ErrorValue& err, const ErrorValue& target) noexcept;
-};
-
-// One object per program image, whose address tells images apart. Hidden where the platform has
-// visibility, so that the dynamic linker never makes two images share it; a DLL always has its
-// own.
-#if defined(__GNUC__) && !defined(_WIN32)
-[[gnu::visibility("hidden")]]
-#endif
-inline constexpr char kThisImage = 0;
-
-// The signature the compiler gives this function for Kind, which spells Kind's name. Other
-// compilers give none, and their kinds are told apart by their records alone.
-template <class Kind>
-consteval std::string_view Signature() noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-  return __PRETTY_FUNCTION__;  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
-#else
-  return {};
-#endif
-}
-
-// Where a type's name stands in Signature(), found from a type whose spelling is known.
-inline constexpr std::string_view kKnownName = "double";
-inline constexpr std::size_t kNameStart = Signature<double>().find(kKnownName);
-inline constexpr std::size_t kAfterName =
-    Signature<double>().size() - kNameStart - kKnownName.size();
-
-template <class Kind>
-consteval std::string_view SpelledName() noexcept {
-  constexpr std::string_view signature = Signature<Kind>();
-  if constexpr (kNameStart == std::string_view::npos) {
-    return {};
-  } else {
-    return signature.substr(kNameStart, signature.size() - kNameStart - kAfterName);
-  }
-}
-
-// Whether `name` spells a type in qualified names alone, with template arguments that are such
-// names too. That leaves out every spelling that more than one type can have: an unnamed
-// namespace, "{anonymous}" or "(anonymous namespace)"; a function's scope, "f()::Local"; a
-// lambda or an unnamed class, "<lambda()>" or "(unnamed struct at ...)"; and a value as a
-// template argument, which one compiler spells alike for 1 and 1u.
-consteval bool SpellsOneType(std::string_view name) noexcept {
-  bool argument_starts = true;  // what comes next starts the name or a template argument
-  for (const char c : name) {
-    const bool letter = ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || c == '_';
-    const bool digit = '0' <= c && c <= '9';
-    if (argument_starts && c != ' ') {
-      if (!letter && c != ':') {
-        return false;
-      }
-      argument_starts = false;
-    }
-    if (c == '<' || c == ',') {
-      argument_starts = true;
-    } else if (!letter && !digit && c != ':' && c != '>' && c != ' ' && c != '*' && c != '&') {
-      return false;
-    }
-  }
-  return !name.empty();
-}
-
-// The kind's name as a record keeps it: its spelling where that belongs to Kind alone, else
-// nothing.
-template <class Kind>
-consteval auto UniqueName() noexcept {
-  constexpr std::string_view name = SpelledName<Kind>();
-  std::array<char, SpellsOneType(name) ? name.size() : 0> chars{};
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    chars[i] = name[i];
-  }
-  return chars;
-}
-
-template <class Kind>
-inline constexpr auto kUniqueName = UniqueName<Kind>();
-
-template <class Kind>
-constexpr bool EqualByOperator(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
-  return static_cast<const Kind&>(lhs) == static_cast<const Kind&>(rhs);
-}
-
-// Whether Kind declares a member function of its own where ErrorValue has `base_member`: then
-// naming it through Kind gives a member of Kind, not of ErrorValue.
-template <class KindMember, class BaseMember>
-consteval bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/) noexcept {
-  return !std::is_same_v<KindMember, BaseMember>;
-}
-
-constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept;
-
-template <class Kind>
-consteval ErrorKindInfo MakeKindInfo() noexcept {
-  ErrorKindInfo info{.image = &kThisImage,
-                     .unique_name = {kUniqueName<Kind>.data(), kUniqueName<Kind>.size()},
-                     .equality = Equality::kNone,
-                     .equal_by_operator = nullptr,
-                     .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
-                     .matches_wrapped = nullptr};
-  if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
-    info.matches_wrapped = &MatchesWrapped;
-  }
-  if constexpr (std::is_same_v<Kind, SentinelError>) {
-    info.equality = Equality::kByText;
-  } else if constexpr (std::equality_comparable<Kind>) {
-    info.equality = Equality::kByOperator;
-    info.equal_by_operator = &EqualByOperator<Kind>;
-  }
-  return info;
-}
-
-// Made where a Kind is first constructed, when Kind is complete and its operator== can be seen.
-template <class Kind>
-inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
-
-// Whether two records have one unique name. Kept out of line: it is asked only of records from
-// two images, and matching inlines everything it asks more often.
-[[gnu::noinline]] constexpr bool SameUniqueName(const ErrorKindInfo& lhs,
-                                                const ErrorKindInfo& rhs) noexcept {
-  return !lhs.unique_name.empty() && lhs.unique_name == rhs.unique_name;
-}
-
-// Whether two records are of one kind: the same record, or records of two images with one name.
-constexpr bool OneKind(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
-  return &lhs == &rhs || (lhs.image != rhs.image && SameUniqueName(lhs, rhs));
-}
-
-// SentinelError's text, read without a call. Only for an error whose record says it is a
-// sentinel.
-constexpr std::string_view SentinelText(const ErrorValue& sentinel) noexcept {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
-  return static_cast<const SentinelError&>(sentinel).Error();
-}
-
-// Rule 2 for two sentinels: one sentinel, or two with one text.
-constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
-  return &lhs == &rhs || SentinelText(lhs) == SentinelText(rhs);
-}
-
-// Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
-// they agree, and asking both lets the compiler see that no value of another kind that it knows
-// of is ever read as a sentinel.
-constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
-  const ErrorKindInfo& kind = lhs.KindInfo();
-  switch (kind.equality) {
-    case Equality::kNone:
-      return false;
-    case Equality::kByText:
-      return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
-    case Equality::kByOperator:
-      return &lhs == &rhs || kind.equal_by_operator(lhs, rhs);
-  }
-  return false;
-}
-
-// Rules 2 and 3 of Matches() at one error.
-constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noexcept {
-  if (target.Equals(err)) {
-    return true;
-  }
-  const ErrorKindInfo& kind = err.KindInfo();
-  // SentinelError's Is() would compare the same two texts again for a target of its own kind.
-  return kind.overrides_is && !(kind.equality == Equality::kByText && err.IsSameKindAs(target)) &&
-         err.Is(target);
-}
-
-// Question
-//
-// What a search through wrapped errors asks of each error it reaches.
-class Question {
- public:
-  [[nodiscard]] virtual constexpr bool Ask(const ErrorValue& err) const noexcept = 0;
-
- protected:
-  constexpr ~Question() = default;
-};
-
-// Reached
-//
-// The errors that one search has reached, each with the fewest wraps it was reached through: at
-// most kMaxErrorsExamined of them, the examined error included. They are found by address in a
-// hash table, so that a search takes time in proportion to what it reaches, and nothing is
-// allocated. Only the table's bitmap of used slots is cleared when a search begins; the rest is
-// written as the search fills it. (While compiling, addresses cannot be hashed, and the errors
-// are looked through in turn.)
-class Reached {
- public:
-  // What reaching an error again, or for the first time, means for the search.
-  enum class Outcome : unsigned char {
-    kFirst,   // reached for the first time: it is asked, and what it wraps is searched
-    kNearer,  // reached before through more wraps: what it wraps is searched again
-    kAgain,   // reached before through no more wraps: nothing new lies below it
-    kNoRoom,  // new, and there is no room for it: the search ends
-  };
-
-  // A search that has reached `examined`, and nothing else yet.
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the rest is written as it fills
-  constexpr explicit Reached(const ErrorValue& examined) noexcept {
-    static_cast<void>(Reach(examined, 0));
-  }
-
-  // Reaches `err` through `depth` wraps.
-  constexpr Outcome Reach(const ErrorValue& err, std::size_t depth) noexcept {
-    const std::size_t index = IndexOf(err);
-    if (index < count_) {
-      if (depths_[index] <= depth) {
-        return Outcome::kAgain;
-      }
-      depths_[index] = static_cast<std::uint8_t>(depth);
-      return Outcome::kNearer;
-    }
-    if (count_ == kMaxErrorsExamined) {
-      full_ = true;
-      return Outcome::kNoRoom;
-    }
-    errors_[count_] = &err;
-    depths_[count_] = static_cast<std::uint8_t>(depth);
-    if (!std::is_constant_evaluated()) {
-      std::size_t slot = Hash(err);
-      while (Used(slot)) {
-        slot = (slot + 1) % kSlots;
-      }
-      used_[slot / 64] |= std::uint64_t{1} << (slot % 64);
-      indices_[slot] = static_cast<std::uint16_t>(count_);
-    }
-    ++count_;
-    return Outcome::kFirst;
-  }
-
-  // Whether an error had no room, which ends the search.
-  [[nodiscard]] constexpr bool Full() const noexcept { return full_; }
-
- private:
-  static constexpr int kSlotBits = 9;
-  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // at most half full
-  static_assert(kSlots >= 2 * kMaxErrorsExamined);
-
-  // Where among the errors reached `err` is, or count_ if it is not among them.
-  [[nodiscard]] constexpr std::size_t IndexOf(const ErrorValue& err) const noexcept {
-    if (std::is_constant_evaluated()) {
-      std::size_t index = 0;
-      while (index < count_ && errors_[index] != &err) {
-        ++index;
-      }
-      return index;
-    }
-    for (std::size_t slot = Hash(err); Used(slot); slot = (slot + 1) % kSlots) {
-      if (errors_[indices_[slot]] == &err) {
-        return indices_[slot];
-      }
-    }
-    return count_;
-  }
-
-  [[nodiscard]] constexpr bool Used(std::size_t slot) const noexcept {
-    return ((used_[slot / 64] >> (slot % 64)) & 1U) != 0;
-  }
-
-  // The top bits of the address times the golden ratio, which spreads addresses that differ in
-  // any bit.
-  static std::size_t Hash(const ErrorValue& err) noexcept {
-    const auto address = static_cast<std::uint64_t>(std::bit_cast<std::uintptr_t>(&err));
-    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15U) >> (64 - kSlotBits));
-  }
-
-  std::size_t count_ = 0;
-  bool full_ = false;
-  std::array<std::uint64_t, kSlots / 64> used_{};  // a bit for each slot
-  std::array<std::uint16_t, kSlots> indices_;      // into errors_ and depths_
-  std::array<const ErrorValue*, kMaxErrorsExamined> errors_;
-  std::array<std::uint8_t, kMaxErrorsExamined> depths_;  // at most kMaxWrapDepth
-};
-
-// Asks `question` of what `err`, `depth` wraps below the examined error, wraps, and of what
-// those wrap in turn, depth first and in list order, each error at its first visit; returns
-// the first error it says yes to, or null. The recursion goes at most kMaxWrapDepth calls deep.
-// NOLINTNEXTLINE(misc-no-recursion)
-constexpr const ErrorValue* SearchBelow(const ErrorValue& err, std::size_t depth,
-                                        const Question& question, Reached& reached) noexcept {
-  if (depth == kMaxWrapDepth) {
-    return nullptr;
-  }
-  for (const ErrorRef next : err.Wrapped()) {
-    if (!next) {
-      continue;
-    }
-    const Reached::Outcome outcome = reached.Reach(*next, depth + 1);
-    if (outcome == Reached::Outcome::kNoRoom) {
-      return nullptr;
-    }
-    if (outcome == Reached::Outcome::kFirst && question.Ask(*next)) {
-      return &*next;
-    }
-    if (outcome != Reached::Outcome::kAgain && next->KindInfo().matches_wrapped != nullptr) {
-      const ErrorValue* found = SearchBelow(*next, depth + 1, question, reached);
-      if (found != nullptr || reached.Full()) {
-        return found;
-      }
-    }
-  }
-  return nullptr;
-}
-
-// The first error below `err` that `question` says yes to, in the order and within the bounds
-// that kMaxWrapDepth and kMaxErrorsExamined describe, or null. `err` itself is not asked.
-constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
-                                          const Question& question) noexcept {
-  Reached reached{err};
-  return SearchBelow(err, 0, question, reached);
-}
-
-// The question that Matches() asks of each error it reaches: rules 2 and 3.
-class MatchesTarget final : public Question {
- public:
-  constexpr explicit MatchesTarget(const ErrorValue& target) noexcept : target_(target) {}
-  [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
-    return MatchesHere(err, target_);
-  }
-
- private:
-  const ErrorValue& target_;
-};
-
-constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept {
-  return SearchWrapped(err, MatchesTarget{target}) != nullptr;
-}
-
-// Whether `err` is of kind Kind.
-template <class Kind>
-constexpr bool IsOfKind(const ErrorValue& err) noexcept {
-  return OneKind(err.KindInfo(), kKindInfo<Kind>);
-}
-
-// The question that Find<Kind>() asks of each error it reaches.
-template <class Kind>
-class OfKind final : public Question {
- public:
-  [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
-    return IsOfKind<Kind>(err);
-  }
-};
-
-}  // namespace internal
+namespace sentinel {
 
 // Always inlined: in an Is() that asks it about a named sentinel, it comes down to comparing two
 // records and a text with that sentinel's.
@@ -711,24 +390,21 @@ constexpr bool ErrorValue::IsSameKindAs(const ErrorValue& other) const noexcept 
 template <class Kind>
 constexpr ErrorKind<Kind>::ErrorKind() noexcept : ErrorValue(internal::kKindInfo<Kind>) {}
 
-// Defined here, where the base's constructor is, so that every compiler can evaluate it while
+template <class Kind>
+constexpr ErrorKind<Kind>::ErrorKind(const ErrorKind& /*other*/) noexcept
+    : ErrorValue(internal::kKindInfo<Kind>) {}
+
+// Defined here, where the base's constructor is, so that every compiler can evaluate them while
 // compiling.
+template <std::size_t N>
+constexpr SentinelError::SentinelError(const char (&literal)[N]) noexcept
+    : text_(literal, literal[N - 1] == '\0' ? N - 1 : N) {}
+
+template <std::size_t N>
+constexpr SentinelError::SentinelError(char (&buffer)[N]) noexcept
+    : text_(std::string_view(buffer, N).substr(0, std::string_view(buffer, N).find('\0'))) {}
+
 constexpr SentinelError::SentinelError(std::string_view text) noexcept : text_(text) {}
-
-namespace internal {
-
-// Matches() for two errors, neither empty, of any kinds. Kept out of line, so that what
-// Matches() decides inline stays small.
-[[gnu::noinline]] constexpr bool MatchesAnyKind(const ErrorValue& err,
-                                                const ErrorValue& target) noexcept {
-  if (MatchesHere(err, target)) {
-    return true;
-  }
-  const auto matches_wrapped = err.KindInfo().matches_wrapped;
-  return matches_wrapped != nullptr && matches_wrapped(err, target);
-}
-
-}  // namespace internal
 
 // Always inlined, so that what the records decide costs no call.
 constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {

@@ -28,7 +28,7 @@ static_assert(Find<Coded>(kRequestFailed)->Code() == 404);
 static_assert(Find<sentinel::SentinelError>(kRequestFailed) == &ErrId);
 static_assert(Find<Coded>(ErrTest) == nullptr);
 
-TEST(FindTest, FindsTheFirstErrorOfTheKindInSearchOrder) {
+TEST(FindTest, FindsTheNearestErrorOfTheKind) {
   const Coded seven{7};
   const Coded eight{8};
   const PlainError coded_text{"coded"};  // another kind with Coded's text
@@ -41,11 +41,15 @@ TEST(FindTest, FindsTheFirstErrorOfTheKindInSearchOrder) {
   const std::array<ErrorRef, 2> tree_list{a, b};
   const WrappingError tree{"tree", tree_list};
 
-  // Eight deep in the first branch comes before seven straight below.
+  // Seven straight below comes before eight deeper in the first branch.
   const std::array<ErrorRef, 1> deep_list{eight};
   const WrappingError deep{"deep", deep_list};
   const std::array<ErrorRef, 2> first_list{deep, seven};
   const WrappingError deep_first{"deep first", first_list};
+
+  // Of two equally near, the first in list order.
+  const std::array<ErrorRef, 2> both_list{eight, seven};
+  const WrappingError both{"both", both_list};
 
   // A loop ahead of it.
   std::array<ErrorRef, 2> loop_list{};
@@ -63,7 +67,8 @@ TEST(FindTest, FindsTheFirstErrorOfTheKindInSearchOrder) {
   const auto cases = std::to_array<Case>({
       {"the examined error itself", seven, &seven},
       {"two levels down, in the second branch", tree, &seven},
-      {"the first in search order, not the nearest", deep_first, &eight},
+      {"the nearest, not the first in list order", deep_first, &seven},
+      {"of two equally near, the first in list order", both, &eight},
       {"behind a loop", loop, &seven},
       {"at the depth bound", within_bound.Top(), &seven},
       {"beyond the depth bound", beyond_bound.Top(), nullptr},

@@ -1,9 +1,11 @@
-// What makes two errors one kind: one record within a program image, and one unique name across
-// images. (Errors from other images are tested in images/.)
+// What makes two errors one kind: one record within a program image, and, across images, what
+// two records hold. (Errors really made in other images are tested in images/.)
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string_view>
+#include <typeinfo>
 
 #include "same_named_kind.h"
 #include "sentinel_errors.h"
@@ -20,37 +22,51 @@ class SameBareName final : public sentinel::ErrorKind<SameBareName> {
   }
 };
 
+// Types whose type information says whether they are local to an image, which a record of
+// another image cannot be of: outside the unnamed namespace below, so that only what each says
+// of itself makes it local.
+namespace identity_test {
+struct NamespaceScope {};
+template <int N>
+struct Numbered {};
+template <const int* P>
+struct NamesAVariable {};
+}  // namespace identity_test
+
 namespace {
 
-using sentinel::internal::SpellsOneType;
+using identity_test::NamesAVariable;
+using identity_test::NamespaceScope;
+using identity_test::Numbered;
+using sentinel::internal::ErrorKindInfo;
+
+int internal_linkage_variable = 0;
+using sentinel::internal::IsPlainName;
 using namespace std::string_view_literals;
 
-// How compilers spell types, and which spellings can belong to one type only.
-static_assert(SpellsOneType("Kind"));
-static_assert(SpellsOneType("sentinel::SentinelError"));
-static_assert(SpellsOneType("ns::Wrap<ns::Kind, int>"));
-static_assert(SpellsOneType("ns::Wrap<std::basic_string_view<char> >"));
-static_assert(SpellsOneType("ns::Wrap<const ns::Kind*, unsigned int&>"));
-static_assert(!SpellsOneType(""));
-static_assert(!SpellsOneType("{anonymous}::Kind"));            // unnamed namespace, GCC
-static_assert(!SpellsOneType("(anonymous namespace)::Kind"));  // unnamed namespace, Clang
-static_assert(!SpellsOneType("ns::{anonymous}::Kind"));
-static_assert(!SpellsOneType("ns::f()::Local"));                 // inside a function, GCC
-static_assert(!SpellsOneType("ns::Wrap<main()::<lambda()> >"));  // a lambda, GCC
-static_assert(!SpellsOneType("ns::Wrap<(lambda at a.cpp:3:9)>"));
-static_assert(!SpellsOneType("ns::Wrap<<unnamed struct> >"));  // an unnamed class, GCC
-static_assert(!SpellsOneType("ns::Wrap<(unnamed struct at a.cpp:3:1)>"));
-static_assert(!SpellsOneType("ns::Code<1>"));  // GCC spells Code<1u> alike
-static_assert(!SpellsOneType("ns::Code<1U>"));
-static_assert(!SpellsOneType("ns::Code<-1>"));
-static_assert(!SpellsOneType("ns::Code<'a'>"));
-static_assert(!SpellsOneType("ns::Point<ns::P{1, 2}>"));
-static_assert(!SpellsOneType("ns::Call<void(int)>"));
+// Which of GCC's spellings can belong to one type alone.
+static_assert(IsPlainName("Kind"));
+static_assert(IsPlainName("sentinel::SentinelError"));
+static_assert(IsPlainName("store::v1::NotFound"));  // GCC spells inline namespaces
+static_assert(IsPlainName("_ns::Kind2"));
+static_assert(!IsPlainName(""));
+static_assert(!IsPlainName("2Kind"));
+static_assert(!IsPlainName("ns::Wrap<int>"));  // any template
+static_assert(!IsPlainName("app::CallFailed<app::parse>"));
+static_assert(!IsPlainName("{anonymous}::Kind"));  // unnamed namespace
+static_assert(!IsPlainName("ns::f()::Local"));     // inside a function
+static_assert(!IsPlainName("ns::Wrap<main()::<lambda()> >"));
+static_assert(!IsPlainName("<unnamed struct>"));
 
-// What the records of the kinds here keep as their names.
-static_assert(sentinel::ErrId.KindInfo().unique_name == "sentinel::SentinelError"sv);
-static_assert(test_kinds::PlainError{""}.KindInfo().unique_name == "test_kinds::PlainError"sv);
-static_assert(kSameNamed.KindInfo().unique_name.empty());
+// What the records keep. SentinelError has its name under every compiler; other kinds have
+// GCC's spelling where it is plain, and nothing under other compilers.
+constexpr bool kSpelledByGcc = sentinel::internal::kNameStart != std::string_view::npos;
+static_assert(sentinel::ErrId.KindInfo().plain_name == "sentinel::SentinelError"sv);
+static_assert(test_kinds::PlainError{""}.KindInfo().plain_name ==
+              (kSpelledByGcc ? "test_kinds::PlainError"sv : ""sv));
+static_assert(kSameNamed.KindInfo().plain_name.empty());
+static_assert(sentinel::ErrId.KindInfo().size == sizeof(sentinel::SentinelError));
+static_assert(test_kinds::Coded{1}.KindInfo().alignment == alignof(test_kinds::Coded));
 
 TEST(KindIdentityTest, OneKindOneRecordWithinAnImage) {
   const sentinel::SentinelError made{"made here"};
@@ -61,6 +77,11 @@ TEST(KindIdentityTest, OneKindOneRecordWithinAnImage) {
   EXPECT_NE(&plain.KindInfo(), &sentinel::ErrId.KindInfo());
   EXPECT_FALSE(plain.IsSameKindAs(sentinel::ErrId));
   EXPECT_FALSE(sentinel::ErrId.IsSameKindAs(plain));
+#if defined(__cpp_rtti) || defined(__GXX_RTTI)
+  EXPECT_EQ(sentinel::ErrId.KindInfo().type, &typeid(sentinel::SentinelError));
+#else
+  EXPECT_EQ(sentinel::ErrId.KindInfo().type, nullptr);
+#endif
 }
 
 TEST(KindIdentityTest, SameNamedKindsOfUnnamedNamespacesInTwoFilesAreTwoKinds) {
@@ -74,7 +95,6 @@ TEST(KindIdentityTest, SameNamedKindsOfUnnamedNamespacesInTwoFilesAreTwoKinds) {
 }
 
 TEST(KindIdentityTest, AClassInsideAFunctionIsAKindOfItsOwn) {
-  // Clang spells this class "SameBareName", as it spells the class at namespace scope.
   class SameBareName final : public sentinel::ErrorKind<SameBareName> {
    public:
     [[nodiscard]] std::string_view Error() const noexcept override { return "bare"; }
@@ -88,6 +108,93 @@ TEST(KindIdentityTest, AClassInsideAFunctionIsAKindOfItsOwn) {
   EXPECT_FALSE(sentinel::Matches(local, outer));
   EXPECT_FALSE(sentinel::Matches(outer, local));
   EXPECT_TRUE(sentinel::Matches(local, SameBareName{}));
+}
+
+TEST(KindIdentityTest, ACopyPointsToTheRecordOfTheImageThatMadeIt) {
+  const test_kinds::Coded original{7};
+  const test_kinds::Coded copy = original;
+  test_kinds::Coded assigned{8};
+  assigned = original;
+
+  EXPECT_EQ(&copy.KindInfo(), &sentinel::internal::kKindInfo<test_kinds::Coded>);
+  EXPECT_EQ(&assigned.KindInfo(), &sentinel::internal::kKindInfo<test_kinds::Coded>);
+  EXPECT_EQ(assigned.Code(), 7);
+}
+
+// Records of two images, made by hand from `base`: only what each case names differs.
+struct ImageCase {
+  const char* name = "";
+  ErrorKindInfo lhs{};
+  ErrorKindInfo rhs{};
+  bool one_kind = false;
+};
+
+// A record of the image `image` whose type information and plain name are as given.
+ErrorKindInfo Record(const char& image, const std::type_info* type, std::string_view plain_name,
+                     std::size_t size = 16) {
+  ErrorKindInfo record = sentinel::internal::kKindInfo<test_kinds::Coded>;
+  record.image = &image;
+  record.type = type;
+  record.plain_name = plain_name;
+  record.size = size;
+  return record;
+}
+
+TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
+  static constexpr char kOtherImage = 0;
+  const char& here = sentinel::internal::kThisImage;
+  struct Local {};
+  // With RTTI off, the cases that need type information have none to compare, and the records
+  // fall back to their names; their expectations below say so.
+#if defined(__cpp_rtti) || defined(__GXX_RTTI)
+  constexpr bool kWithTypes = true;
+  const std::type_info* const kNamespaceScope = &typeid(NamespaceScope);
+  const std::type_info* const kNumbered1 = &typeid(Numbered<1>);
+  const std::type_info* const kNumbered2 = &typeid(Numbered<2>);
+  const std::type_info* const kUnnamed = &typeid(kSameNamed);
+  const std::type_info* const kLocal = &typeid(Local);
+  const std::type_info* const kInternal =
+      &typeid(NamesAVariable<&internal_linkage_variable>);
+#else
+  constexpr bool kWithTypes = false;
+  const std::type_info* const kNamespaceScope = nullptr;
+  const std::type_info* const kNumbered1 = nullptr;
+  const std::type_info* const kNumbered2 = nullptr;
+  const std::type_info* const kUnnamed = nullptr;
+  const std::type_info* const kLocal = nullptr;
+  const std::type_info* const kInternal = nullptr;
+#endif
+  static_cast<void>(Local{});
+  static_cast<void>(NamesAVariable<&internal_linkage_variable>{});
+
+  const auto cases = std::to_array<ImageCase>({
+      {"one type", Record(here, kNamespaceScope, ""), Record(kOtherImage, kNamespaceScope, ""),
+       kWithTypes},
+      {"two types, one plain name: the types decide", Record(here, kNumbered1, "n::K"),
+       Record(kOtherImage, kNumbered2, "n::K"), !kWithTypes},
+      {"one type, two sizes", Record(here, kNamespaceScope, "", 16),
+       Record(kOtherImage, kNamespaceScope, "", 24), false},
+      {"one plain name, two sizes", Record(here, nullptr, "n::K", 16),
+       Record(kOtherImage, nullptr, "n::K", 24), false},
+      {"an unnamed namespace", Record(here, kUnnamed, ""), Record(kOtherImage, kUnnamed, ""),
+       false},
+      {"a class inside a function", Record(here, kLocal, ""), Record(kOtherImage, kLocal, ""),
+       false},
+      {"an argument of internal linkage", Record(here, kInternal, ""),
+       Record(kOtherImage, kInternal, ""), false},
+      {"no type information on one side, one plain name", Record(here, kNumbered1, "n::K"),
+       Record(kOtherImage, nullptr, "n::K"), true},
+      {"no type information, two plain names", Record(here, nullptr, "n::K"),
+       Record(kOtherImage, nullptr, "n::L"), false},
+      {"no type information, no names", Record(here, nullptr, ""),
+       Record(kOtherImage, nullptr, ""), false},
+      {"no type information on one side, no name on the other", Record(here, kNumbered1, ""),
+       Record(kOtherImage, nullptr, "n::K"), false},
+  });
+  for (const ImageCase& c : cases) {
+    EXPECT_EQ(sentinel::internal::OneKind(c.lhs, c.rhs), c.one_kind) << c.name;
+    EXPECT_EQ(sentinel::internal::OneKind(c.rhs, c.lhs), c.one_kind) << c.name << ", reversed";
+  }
 }
 
 }  // namespace

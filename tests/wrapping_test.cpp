@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sentinel_errors.h"
@@ -75,7 +77,7 @@ TEST(WrappingTest, FollowsWrappedErrors) {
   }
 }
 
-TEST(WrappingTest, SearchesDepthFirstInListOrderAndStopsAtTheFirstMatch) {
+TEST(WrappingTest, SearchesNearestFirstInListOrderAndStopsAtTheFirstMatch) {
   std::string visits;
   const std::array<ErrorRef, 0> none{};
   const WrappingError a1{"a1", none, &visits};
@@ -88,16 +90,18 @@ TEST(WrappingTest, SearchesDepthFirstInListOrderAndStopsAtTheFirstMatch) {
   const std::array<ErrorRef, 2> root_list{a, b};
   const WrappingError root{"root", root_list, &visits};
 
-  EXPECT_TRUE(Matches(root, ErrTest));  // in the second branch, and b2 is never reached
-  EXPECT_EQ(visits, "root a a1 a2 b ");
+  // Level by level: root; a and b; then what a wraps, then what b wraps, where ErrTest is first
+  // and b2 is never reached.
+  EXPECT_TRUE(Matches(root, ErrTest));
+  EXPECT_EQ(visits, "root a b a1 a2 ");
 
   visits.clear();
   EXPECT_FALSE(Matches(root, ErrId));
-  EXPECT_EQ(visits, "root a a1 a2 b b2 ");
+  EXPECT_EQ(visits, "root a b a1 a2 b2 ");
 }
 
 // `levels` errors that each wrap the next one twice, so that the last is reached by 2^(levels-1)
-// ways; the first one's list ends with `after`. Each error's Is() writes "n " to `visits`.
+// ways, and wraps `after`. Each error's Is() writes "n " to `visits`.
 class DoubledChain {
  public:
   DoubledChain(std::size_t levels, ErrorRef after, std::string& visits) : links_(levels) {
@@ -108,7 +112,7 @@ class DoubledChain {
     for (std::size_t i = 0; i + 1 < levels; ++i) {
       links_[i] = {nodes_[i + 1], nodes_[i + 1]};
     }
-    links_.front()[2] = after;
+    links_.back()[0] = after;
   }
 
   [[nodiscard]] const WrappingError& Top() const { return nodes_.front(); }
@@ -155,7 +159,7 @@ TEST(WrappingTest, LoopsAndSharedErrorsAreExaminedOnce) {
   EXPECT_TRUE(Matches(top, ErrId));
   EXPECT_EQ(visits, "top y ");
 
-  // Eight errors that each wrap the next twice, and ErrId after them in the first one's list.
+  // Eight errors that each wrap the next twice, and ErrId below the last of them.
   visits.clear();
   const DoubledChain eight(8, ErrId, visits);
   EXPECT_TRUE(Matches(eight.Top(), ErrId));
@@ -174,18 +178,47 @@ TEST(WrappingTest, DepthIsBounded) {
   EXPECT_FALSE(Matches(Chain(100'000, ErrId).Top(), ErrId));  // no deep recursion
 }
 
-TEST(WrappingTest, AnErrorReachedNearerIsSearchedBelowAgain) {
-  // `shared` wraps ErrId. The first way to it, down a chain, reaches it at the depth bound, where
-  // ErrId is out of reach; the second reaches it one level down, and ErrId two.
-  std::string visits;
-  const std::array<ErrorRef, 1> to_err_id{ErrId};
-  const WrappingError shared{"shared", to_err_id, &visits};
-  const Chain chain(kMaxWrapDepth - 1, shared);
-  const std::array<ErrorRef, 2> chain_then_shared{chain.Top(), shared};
-  const WrappingError root{"root", chain_then_shared};
+// A kind that wraps a list it is given and counts how often the list is asked for.
+class CountsWalks final : public sentinel::ErrorKind<CountsWalks> {
+ public:
+  CountsWalks(std::span<const ErrorRef> wrapped, int& walks) noexcept
+      : wrapped_(wrapped), walks_(&walks) {}
+  [[nodiscard]] std::string_view Error() const noexcept override { return "counts walks"; }
+  [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override {
+    ++*walks_;
+    return wrapped_;
+  }
 
+ private:
+  std::span<const ErrorRef> wrapped_;
+  int* walks_;
+};
+
+TEST(WrappingTest, EachListIsWalkedOnceThroughTheFewestWraps) {
+  // A ladder: rungs that each wrap the next, the last wrapping ErrId, and a root that wraps
+  // every rung. Down the rungs the last is kMaxWrapDepth wraps away, where what it wraps is out
+  // of reach; straight from the root it is one wrap away.
+  constexpr std::size_t kRungs = kMaxWrapDepth;
+  int walks = 0;
+  std::vector<std::array<ErrorRef, 1>> rung_lists(kRungs);
+  std::vector<CountsWalks> rungs;
+  rungs.reserve(kRungs);  // no reallocation: the lists refer to the rungs
+  for (std::size_t i = 0; i < kRungs; ++i) {
+    rungs.emplace_back(rung_lists[i], walks);
+  }
+  for (std::size_t i = 0; i + 1 < kRungs; ++i) {
+    rung_lists[i][0] = rungs[i + 1];
+  }
+  rung_lists.back()[0] = ErrId;
+  const std::vector<ErrorRef> every_rung(rungs.begin(), rungs.end());
+  const CountsWalks root{every_rung, walks};
+
+  walks = 0;
   EXPECT_TRUE(Matches(root, ErrId));
-  EXPECT_EQ(visits, "shared ");  // examined once, at its first visit
+  EXPECT_EQ(walks, static_cast<int>(kRungs + 1)) << "the root's list and each rung's, once";
+  walks = 0;
+  EXPECT_FALSE(Matches(root, ErrTest));
+  EXPECT_EQ(walks, static_cast<int>(kRungs + 1)) << "the root's list and each rung's, once";
 }
 
 TEST(WrappingTest, ErrorsExaminedAreBounded) {

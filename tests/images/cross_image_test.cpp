@@ -5,11 +5,14 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "image_kinds.h"
 #include "same_named_kind.h"
 #include "sentinel_errors.h"
 #include "test_kinds.h"
+#include "versioned_kinds.h"
 
 namespace {
 
@@ -18,8 +21,20 @@ using test_kinds::Coded;
 using test_kinds::UserNotFound;
 
 // Whether the library keeps records of its own, as a DLL and a shared library with hidden
-// visibility do. Then the tests below match kinds that only their names can join.
+// visibility do. Then the tests below match kinds that only what the records hold can join.
 constexpr bool kLibraryHasRecordsOfItsOwn = LIBRARY_HAS_RECORDS_OF_ITS_OWN != 0;
+
+// Which of the library's kinds are one with the program's: every kind where the records are
+// shared, or where both images have type information; else only kinds that are not templates,
+// where both images keep GCC's spellings of them.
+bool TypesJoined() {
+  return !kLibraryHasRecordsOfItsOwn ||
+         (image_kinds::HasTypeInformation() && sentinel::internal::TypeInfo<int>() != nullptr);
+}
+bool PlainNamesJoined() {
+  return TypesJoined() || (image_kinds::SpelledByGcc() &&
+                           sentinel::internal::kNameStart != std::string_view::npos);
+}
 
 TEST(CrossImageTest, TheLibraryHasRecordsOfItsOwnWhereExpected) {
   if (kLibraryHasRecordsOfItsOwn) {
@@ -42,6 +57,7 @@ TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
   const ErrorRef lib_made = image_kinds::MadeAtRunTime();
   const ErrorRef lib_coded7 = image_kinds::Coded7();
   const ErrorRef lib_not_found = image_kinds::NotFound();
+  const bool joined = PlainNamesJoined();
 
   const auto cases = std::to_array<test_kinds::MatchCase>({
       {"library's ErrId, ErrId", lib_err_id, sentinel::ErrId, true},
@@ -52,8 +68,8 @@ TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
       {"library's made at run time, ErrId", lib_made, sentinel::ErrId, true},
       {"made here at run time, library's ErrId", made_here, lib_err_id, true},
       {"library's made at run time, ErrTest", lib_made, sentinel::ErrTest, false},
-      {"library's Coded{7}, Coded{7}", lib_coded7, coded7, true},
-      {"Coded{7}, library's Coded{7}", coded7, lib_coded7, true},
+      {"library's Coded{7}, Coded{7}", lib_coded7, coded7, joined},
+      {"Coded{7}, library's Coded{7}", coded7, lib_coded7, joined},
       {"library's Coded{7}, Coded{8}", lib_coded7, coded8, false},
       {"library's Coded{7}, ErrId: kinds differ", lib_coded7, sentinel::ErrId, false},
       {"library's UserNotFound, ErrId, by its Is()", lib_not_found, sentinel::ErrId, true},
@@ -74,8 +90,8 @@ TEST(CrossImageTest, EqualityAndKindAcrossImages) {
   EXPECT_TRUE(image_kinds::ErrId().Equals(sentinel::ErrId));
   EXPECT_TRUE(sentinel::ErrId.Equals(image_kinds::MadeAtRunTime()));
   EXPECT_FALSE(image_kinds::ErrTest().Equals(sentinel::ErrId));
-  EXPECT_TRUE(image_kinds::Coded7().Equals(Coded{7}));
-  EXPECT_TRUE(image_kinds::Coded7().IsSameKindAs(Coded{8}));
+  EXPECT_EQ(image_kinds::Coded7().Equals(Coded{7}), PlainNamesJoined());
+  EXPECT_EQ(image_kinds::Coded7().IsSameKindAs(Coded{8}), PlainNamesJoined());
   EXPECT_FALSE(image_kinds::Coded7().IsSameKindAs(sentinel::ErrId));
   EXPECT_FALSE(image_kinds::NotFound().IsSameKindAs(Coded{7}));
   EXPECT_FALSE(image_kinds::SameNamed().IsSameKindAs(kSameNamed));
@@ -89,6 +105,11 @@ TEST(CrossImageTest, FindsAValueOfTheKindMadeInTheOtherImage) {
   const std::array<ErrorRef, 1> program_cause{coded8};
   const test_kinds::WrappingError wraps_program_value{"request failed", program_cause};
 
+  if (!PlainNamesJoined()) {
+    EXPECT_EQ(sentinel::Find<Coded>(image_kinds::Coded7()), nullptr);
+    EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_program_value), -1);
+    return;
+  }
   const auto* found = sentinel::Find<Coded>(image_kinds::Coded7());
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Code(), 7);
@@ -101,6 +122,47 @@ TEST(CrossImageTest, FindsAValueOfTheKindMadeInTheOtherImage) {
   EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_program_value), 8);
   EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_library_value), 7);
   EXPECT_EQ(image_kinds::FindCodeInLibrary(sentinel::ErrId), -1);
+}
+
+// Kinds that a spelling of their names leaves ambiguous are one kind across images exactly when
+// they are one type, and two types are never taken for one: each pair differs in layout, so
+// that taking one for the other would read out of bounds, which the sanitizer build checks.
+TEST(CrossImageTest, InlineNamespacesAndTemplateArgumentsTellTypesApart) {
+  const store::v1::NotFound v1_seven{7};
+  const store::v2::NotFound v2_seven{7};
+  const app::Boxed<std::string> boxed_text{"Wrong ID"};
+  const app::Boxed<std::vector<int>> boxed_numbers{{1, 2, 3}};
+  const ErrorRef lib_store = image_kinds::StoreNotFound();
+  const ErrorRef lib_text = image_kinds::BoxedText();
+  const ErrorRef lib_numbers = image_kinds::BoxedNumbers();
+  const bool plain = PlainNamesJoined();
+  const bool typed = TypesJoined();
+
+  const auto cases = std::to_array<test_kinds::MatchCase>({
+      {"library's v1, v1", lib_store, v1_seven, plain},
+      {"v1, library's v1", v1_seven, lib_store, plain},
+      {"library's v1, v2", lib_store, v2_seven, false},
+      {"v2, library's v1", v2_seven, lib_store, false},
+      {"library's Boxed<std::string>, this file's", lib_text, boxed_text, typed},
+      {"Boxed<std::string>, the library's", boxed_text, lib_text, typed},
+      {"library's Boxed<std::vector<int>>, this file's", lib_numbers, boxed_numbers, typed},
+      {"library's Boxed<std::string>, Boxed<std::vector<int>>", lib_text, boxed_numbers, false},
+  });
+  for (const test_kinds::MatchCase& c : cases) {
+    EXPECT_EQ(sentinel::Matches(c.err, c.target), c.expected) << "program matches " << c.name;
+    EXPECT_EQ(image_kinds::MatchesInLibrary(c.err, c.target), c.expected)
+        << "library matches " << c.name;
+  }
+  EXPECT_FALSE(lib_store->IsSameKindAs(v2_seven));
+  EXPECT_EQ(sentinel::Find<store::v2::NotFound>(lib_store), nullptr);
+
+  // Two overloads of one function, as template arguments.
+  EXPECT_EQ(sentinel::Find<app::ParseBigFailed>(image_kinds::ParseFailed()), nullptr);
+  const auto* parse_failed = sentinel::Find<app::ParseNumberFailed>(image_kinds::ParseFailed());
+  EXPECT_EQ(parse_failed != nullptr, typed);
+  if (parse_failed != nullptr) {
+    EXPECT_EQ(parse_failed->GivenArgument(), 7);
+  }
 }
 
 }  // namespace

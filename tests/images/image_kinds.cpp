@@ -1,10 +1,13 @@
 #include "image_kinds.h"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "same_named_kind.h"
 #include "test_kinds.h"
+#include "versioned_kinds.h"
 
 namespace image_kinds {
 
@@ -41,6 +44,32 @@ const sentinel::ErrorValue& NotFound() noexcept {
 }
 
 const sentinel::ErrorValue& SameNamed() noexcept { return kSameNamed; }
+
+const sentinel::ErrorValue& StoreNotFound() noexcept {
+  static constexpr store::v1::NotFound kNotFound{7};
+  return kNotFound;
+}
+
+const sentinel::ErrorValue& BoxedText() noexcept {
+  static const app::Boxed<std::string> boxed{"Wrong ID"};
+  return boxed;
+}
+
+const sentinel::ErrorValue& BoxedNumbers() noexcept {
+  static const app::Boxed<std::vector<int>> boxed{{1, 2, 3}};
+  return boxed;
+}
+
+const sentinel::ErrorValue& ParseFailed() noexcept {
+  static const app::ParseNumberFailed failed{7};
+  return failed;
+}
+
+bool HasTypeInformation() noexcept { return sentinel::internal::TypeInfo<int>() != nullptr; }
+
+bool SpelledByGcc() noexcept {
+  return sentinel::internal::kNameStart != std::string_view::npos;
+}
 
 bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcept {
   return sentinel::Matches(err, target);

@@ -28,6 +28,18 @@ IMAGE_KINDS_API const sentinel::ErrorValue& Coded7() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& NotFound() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& SameNamed() noexcept;
 
+// Errors of the kinds of versioned_kinds.h: store::v1::NotFound{7}, app::Boxed<std::string> of
+// "Wrong ID", app::Boxed<std::vector<int>> of {1, 2, 3}, and app::ParseNumberFailed of 7.
+IMAGE_KINDS_API const sentinel::ErrorValue& StoreNotFound() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& BoxedText() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& BoxedNumbers() noexcept;
+IMAGE_KINDS_API const sentinel::ErrorValue& ParseFailed() noexcept;
+
+// How the library was built: with run-time type information, and by GCC (whose spellings of
+// plain names the records keep).
+IMAGE_KINDS_API bool HasTypeInformation() noexcept;
+IMAGE_KINDS_API bool SpelledByGcc() noexcept;
+
 // sentinel::Matches(), as the library's own code does it.
 IMAGE_KINDS_API bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcept;
 

@@ -1,0 +1,215 @@
+// internal/kind_info.h: the record that every error kind has, and how two records are told to be
+// of one kind. Included by sentinel_errors.h, after the interface it declares; nothing here is
+// part of that interface.
+
+#ifndef SENTINEL_ERRORS_INTERNAL_KIND_INFO_H_
+#define SENTINEL_ERRORS_INTERNAL_KIND_INFO_H_
+
+#ifndef SENTINEL_ERRORS_H_
+#error "internal/kind_info.h is included by sentinel_errors.h; include that instead"
+#endif
+
+namespace sentinel::internal {
+
+// How two values of one kind are compared as errors.
+enum class Equality : unsigned char {
+  kNone,        // no operator==: a value is equal to nothing, not even to itself
+  kByOperator,  // by the kind's operator==, called through ErrorKindInfo::equal_by_operator
+  kByText,      // SentinelError: by text, compared inline; its Is() compares the same texts
+};
+
+// ErrorKindInfo
+//
+// The record of one kind: what identifies it, and what matching may ask of its values, held as
+// data so that matching can decide without calling the kind where it can. Made by
+// ErrorKind<Kind> while compiling; one per kind in each program image.
+struct ErrorKindInfo {
+  // The image that holds this record: the address of its kThisImage.
+  const char* image;
+  // What tells the kind apart from those of other images (see SameKindAcrossImages()): the
+  // kind's type information where the image has it, else null; its name where that spelling
+  // can belong to no other type, else empty; and its size and alignment.
+  const std::type_info* type;
+  std::string_view plain_name;
+  std::size_t size;
+  std::size_t alignment;
+  Equality equality;
+  // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
+  bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
+  bool overrides_is;
+  // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
+  // (MatchesWrapped(), in search.h); null for a kind that wraps nothing, so that a program whose
+  // kinds wrap nothing carries no search through wrapped errors.
+  bool (*matches_wrapped)(const ErrorValue& err, const ErrorValue& target) noexcept;
+};
+
+// One object per program image, whose address tells images apart. Hidden where the platform has
+// visibility, so that the dynamic linker never makes two images share it; a DLL always has its
+// own.
+#if defined(__GNUC__) && !defined(_WIN32)
+[[gnu::visibility("hidden")]]
+#endif
+inline constexpr char kThisImage = 0;
+
+// The signature the compiler gives this function for Kind, which spells Kind's name. Only GCC's
+// spelling is used (see PlainName()); other compilers' are not looked at.
+template <class Kind>
+consteval std::string_view Signature() noexcept {
+#if defined(__GNUC__) && !defined(__clang__)
+  return __PRETTY_FUNCTION__;  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
+#else
+  return {};
+#endif
+}
+
+// Where a type's name stands in Signature(), found from a type whose spelling is known.
+inline constexpr std::string_view kKnownName = "double";
+inline constexpr std::size_t kNameStart = Signature<double>().find(kKnownName);
+inline constexpr std::size_t kAfterName =
+    Signature<double>().size() - kNameStart - kKnownName.size();
+
+template <class Kind>
+consteval std::string_view SpelledName() noexcept {
+  constexpr std::string_view signature = Signature<Kind>();
+  if constexpr (kNameStart == std::string_view::npos) {
+    return {};
+  } else {
+    return signature.substr(kNameStart, signature.size() - kNameStart - kAfterName);
+  }
+}
+
+// Whether GCC's spelling `name` can belong to one type alone: a qualified name of identifiers,
+// which GCC spells with every namespace, inline ones too. That leaves out every template (GCC
+// spells a function or a variable as a template argument like a type, and one name for two
+// overloads) and every local name: an unnamed namespace, "{anonymous}"; a function's scope,
+// "f()::Local"; a lambda or an unnamed class, "<lambda()>" or "<unnamed struct>".
+constexpr bool IsPlainName(std::string_view name) noexcept {
+  if (name.empty() || ('0' <= name.front() && name.front() <= '9')) {
+    return false;
+  }
+  for (const char c : name) {
+    const bool letter = ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || c == '_';
+    const bool digit = '0' <= c && c <= '9';
+    if (!letter && !digit && c != ':') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The name that Kind's record keeps: SentinelError's own, or GCC's spelling where that is a
+// plain name, else nothing.
+template <class Kind>
+constexpr std::string_view PlainName() noexcept {
+  if constexpr (std::is_same_v<Kind, SentinelError>) {
+    return "sentinel::SentinelError";
+  } else {
+    constexpr std::string_view name = SpelledName<Kind>();
+    return IsPlainName(name) ? name : std::string_view{};
+  }
+}
+
+// The kind's type information, where the image is built with it.
+template <class Kind>
+constexpr const std::type_info* TypeInfo() noexcept {
+#if defined(__cpp_rtti) || defined(__GXX_RTTI)
+  return &typeid(Kind);
+#else
+  return nullptr;
+#endif
+}
+
+template <class Kind>
+constexpr bool EqualByOperator(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  return static_cast<const Kind&>(lhs) == static_cast<const Kind&>(rhs);
+}
+
+// Whether Kind declares a member function of its own where ErrorValue has `base_member`: then
+// naming it through Kind gives a member of Kind, not of ErrorValue.
+template <class KindMember, class BaseMember>
+consteval bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/) noexcept {
+  return !std::is_same_v<KindMember, BaseMember>;
+}
+
+constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept;
+
+template <class Kind>
+consteval ErrorKindInfo MakeKindInfo() noexcept {
+  static_assert(std::is_final_v<Kind>,
+                "sentinel::ErrorKind<Kind>: declare the kind final, as `class Kind final : public "
+                "sentinel::ErrorKind<Kind>`; matching would never ask a subclass's Is() or "
+                "operator==");
+  ErrorKindInfo info{.image = &kThisImage,
+                     .type = TypeInfo<Kind>(),
+                     .plain_name = PlainName<Kind>(),
+                     .size = sizeof(Kind),
+                     .alignment = alignof(Kind),
+                     .equality = Equality::kNone,
+                     .equal_by_operator = nullptr,
+                     .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
+                     .matches_wrapped = nullptr};
+  if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
+    info.matches_wrapped = &MatchesWrapped;
+  }
+  if constexpr (std::is_same_v<Kind, SentinelError>) {
+    info.equality = Equality::kByText;
+  } else if constexpr (std::equality_comparable<Kind>) {
+    info.equality = Equality::kByOperator;
+    info.equal_by_operator = &EqualByOperator<Kind>;
+  }
+  return info;
+}
+
+// Made where a Kind is first constructed, when Kind is complete and its operator== can be seen.
+template <class Kind>
+inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
+
+// Whether records of two different images are of one kind: they agree on size and alignment,
+// and their type information says one type that is not local to an image, or, where one image
+// has none, both keep one plain name. Defined in the library, out of line: it is asked only of
+// records from two images, and matching inlines everything it asks more often. Pure: it changes
+// nothing, which lets the compiler keep what it knows of the values around a call.
+[[gnu::pure]] bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept;
+
+// Whether two records are of one kind: the same record, or records of two images of one kind.
+constexpr bool OneKind(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
+  return &lhs == &rhs || (lhs.image != rhs.image && SameKindAcrossImages(lhs, rhs));
+}
+
+// SentinelError's text, read without a call. Only for an error whose record says it is a
+// sentinel.
+constexpr std::string_view SentinelText(const ErrorValue& sentinel) noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
+  return static_cast<const SentinelError&>(sentinel).Error();
+}
+
+// Rule 2 for two sentinels: one sentinel, or two with one text.
+constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  return &lhs == &rhs || SentinelText(lhs) == SentinelText(rhs);
+}
+
+// Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
+// they agree, and asking both lets the compiler see that no value of another kind that it knows
+// of is ever read as a sentinel.
+constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  const ErrorKindInfo& kind = lhs.KindInfo();
+  switch (kind.equality) {
+    case Equality::kNone:
+      return false;
+    case Equality::kByText:
+      return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
+    case Equality::kByOperator:
+      return &lhs == &rhs || kind.equal_by_operator(lhs, rhs);
+  }
+  return false;
+}
+
+// Whether `err` is of kind Kind.
+template <class Kind>
+constexpr bool IsOfKind(const ErrorValue& err) noexcept {
+  return OneKind(err.KindInfo(), kKindInfo<Kind>);
+}
+
+}  // namespace sentinel::internal
+
+#endif  // SENTINEL_ERRORS_INTERNAL_KIND_INFO_H_
