@@ -11,6 +11,7 @@
 #include <functional>
 #include <iomanip>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "search_graphs.h"
 #include "sentinel_errors.h"
 #include "test_kinds.h"
 
@@ -114,6 +116,76 @@ class WrapGraph {
 void ChainOf256(benchmark::State& state) { Match(state, test_kinds::Chain(256, {}).Top(), ErrId); }
 void SharedGraphOf256(benchmark::State& state) { Match(state, WrapGraph(5, 51, 3).Top(), ErrId); }
 
+// Graphs on which the search's cost could grow faster than the graph: a chain of a million,
+// a million errors straight below one, a list of 100,000 entries that repeat 300 errors with
+// empty handles among them, a ladder whose rungs are each reached nearer after farther (its
+// leaves packed, or at a stride), and 255
+// errors laid out at strides that a poor hash of their addresses would pile up. Nothing in them
+// matches ErrId. Each is built once, on first use.
+enum class GraphName {
+  kChain1e6,
+  kWide1e6,
+  kLongList,
+  kLadder,
+  kLadderStride5168,
+  kStride16,
+  kStride4096,
+  kStride5168,
+  kStride1MiB
+};
+
+const search_graphs::Graph& GraphNamed(GraphName name) {
+  using search_graphs::Graph;
+  static std::map<GraphName, std::unique_ptr<Graph>> graphs;
+  std::unique_ptr<Graph>& graph = graphs[name];
+  if (graph == nullptr) {
+    switch (name) {
+      case GraphName::kChain1e6:
+        graph = Graph::Chain(1'000'000);
+        break;
+      case GraphName::kWide1e6:
+        graph = Graph::LongList(1'000'000, 1'000'000, 1'000'000);
+        break;
+      case GraphName::kLongList:
+        graph = Graph::LongList(100'000, 300, 7);
+        break;
+      case GraphName::kLadder:
+        graph = Graph::Ladder(32, 6);
+        break;
+      case GraphName::kLadderStride5168:
+        graph = Graph::Ladder(32, 6, 5168);
+        break;
+      case GraphName::kStride16:
+        graph = Graph::Strided(255, 16);
+        break;
+      case GraphName::kStride4096:
+        graph = Graph::Strided(255, 4096);
+        break;
+      case GraphName::kStride5168:
+        graph = Graph::Strided(255, 5168);
+        break;
+      case GraphName::kStride1MiB:
+        graph = Graph::Strided(255, std::size_t{1} << 20U);
+        break;
+    }
+  }
+  return *graph;
+}
+
+void SearchMatches(benchmark::State& state, GraphName name) {
+  Match(state, GraphNamed(name).Root(), ErrId);
+}
+
+void BreadthFirst(benchmark::State& state, GraphName name) {
+  ErrorRef err = GraphNamed(name).Root();
+  ErrorRef target = ErrId;
+  for ([[maybe_unused]] auto _ : state) {
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(target);
+    benchmark::DoNotOptimize(search_graphs::BreadthFirstMatches(*err, *target));
+  }
+}
+
 void ErrorCodeEquality(benchmark::State& state) {
   std::error_code lhs = std::make_error_code(std::errc::invalid_argument);
   std::error_code rhs = lhs;
@@ -185,6 +257,25 @@ BENCHMARK(ErrIdOtherKind);
 BENCHMARK(ChainOf256);
 BENCHMARK(SharedGraphOf256);
 
+BENCHMARK_CAPTURE(SearchMatches, Chain1e6, GraphName::kChain1e6);
+BENCHMARK_CAPTURE(BreadthFirst, Chain1e6, GraphName::kChain1e6);
+BENCHMARK_CAPTURE(SearchMatches, Wide1e6, GraphName::kWide1e6);
+BENCHMARK_CAPTURE(BreadthFirst, Wide1e6, GraphName::kWide1e6);
+BENCHMARK_CAPTURE(SearchMatches, LongList, GraphName::kLongList);
+BENCHMARK_CAPTURE(BreadthFirst, LongList, GraphName::kLongList);
+BENCHMARK_CAPTURE(SearchMatches, Ladder, GraphName::kLadder);
+BENCHMARK_CAPTURE(BreadthFirst, Ladder, GraphName::kLadder);
+BENCHMARK_CAPTURE(SearchMatches, LadderStride5168, GraphName::kLadderStride5168);
+BENCHMARK_CAPTURE(BreadthFirst, LadderStride5168, GraphName::kLadderStride5168);
+BENCHMARK_CAPTURE(SearchMatches, Stride16, GraphName::kStride16);
+BENCHMARK_CAPTURE(BreadthFirst, Stride16, GraphName::kStride16);
+BENCHMARK_CAPTURE(SearchMatches, Stride4096, GraphName::kStride4096);
+BENCHMARK_CAPTURE(BreadthFirst, Stride4096, GraphName::kStride4096);
+BENCHMARK_CAPTURE(SearchMatches, Stride5168, GraphName::kStride5168);
+BENCHMARK_CAPTURE(BreadthFirst, Stride5168, GraphName::kStride5168);
+BENCHMARK_CAPTURE(SearchMatches, Stride1MiB, GraphName::kStride1MiB);
+BENCHMARK_CAPTURE(BreadthFirst, Stride1MiB, GraphName::kStride1MiB);
+
 constexpr std::string_view kBaseline = "ErrorCodeEquality";
 
 // A match, the peer it is held against, and the most its time may be as a ratio to the peer's.
@@ -203,6 +294,15 @@ constexpr auto kGoals = std::to_array<Goal>({
     {"MadeAtRunTimeErrId", "StringViewEquality", 1.3},
     {"UserKindOwnIs", "ConditionMatchedByCategory", 1.2},
     {"OtherKindNoIs", "ConditionMissed", 0.5},
+    {"SearchMatches/Chain1e6", "BreadthFirst/Chain1e6", 1.5},
+    {"SearchMatches/Wide1e6", "BreadthFirst/Wide1e6", 1.5},
+    {"SearchMatches/LongList", "BreadthFirst/LongList", 1.5},
+    {"SearchMatches/Ladder", "BreadthFirst/Ladder", 1.5},
+    {"SearchMatches/LadderStride5168", "BreadthFirst/LadderStride5168", 1.5},
+    {"SearchMatches/Stride16", "BreadthFirst/Stride16", 1.5},
+    {"SearchMatches/Stride4096", "BreadthFirst/Stride4096", 1.5},
+    {"SearchMatches/Stride5168", "BreadthFirst/Stride5168", 1.5},
+    {"SearchMatches/Stride1MiB", "BreadthFirst/Stride1MiB", 1.5},
 });
 
 // The console table, followed by every benchmark's median time as a ratio to the baseline's and
@@ -229,7 +329,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (baseline > 0) {
       out << "\nMedian time as a ratio to " << kBaseline << ":\n";
       for (const auto& [name, time] : times_) {
-        out << "  " << std::left << std::setw(28) << name << std::right << std::setw(6)
+        out << "  " << std::left << std::setw(32) << name << std::right << std::setw(6)
             << time / baseline << "\n";
       }
     }
@@ -239,7 +339,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double peer = MedianTime(goal.peer);
       if (match > 0 && peer > 0) {
         const double ratio = match / peer;
-        out << "  " << std::left << std::setw(20) << goal.match << std::setw(28) << goal.peer
+        out << "  " << std::left << std::setw(34) << goal.match << std::setw(34) << goal.peer
             << std::right << std::setw(6) << ratio << "  (at most " << goal.max_ratio << ")"
             << (ratio <= goal.max_ratio ? "" : "  MISSED") << "\n";
       }

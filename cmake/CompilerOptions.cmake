@@ -1,18 +1,15 @@
 # Compiler and linker settings shared by every target of the project.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
+
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # Warnings, all of them errors, for the project's own code.
-  set(sentinel_warnings
-    -Wall -Wextra -Wpedantic -Werror
-    -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnull-dereference
-    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Wundef
-    $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual -Wold-style-cast>)
-  # GCC counts a protected destructor of a class with friends as accessible, and the base of
-  # every error kind has one friend, the kind, which alone may construct it: GCC would report
-  # every kind. Clang's warning looks at the destructor's access alone.
+  set(sentinel_cxx_warnings ${SENTINEL_CXX_WARNINGS})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    list(APPEND sentinel_warnings $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+    list(APPEND sentinel_cxx_warnings ${SENTINEL_CLANG_CXX_WARNINGS})
   endif()
+  set(sentinel_warnings ${SENTINEL_WARNINGS} -Werror
+    "$<$<COMPILE_LANGUAGE:CXX>:${sentinel_cxx_warnings}>")
 
   # Release builds carry the hardening of Debian's own packages: fortified libc calls, stack
   # protector, read-only relocations bound at start-up, and position-independent executables.

@@ -53,8 +53,9 @@
 //     values as template arguments.
 //   - What C++ makes local to one image stays a kind of its own in each image, even where the
 //     platform's type information would join it (clang's does): a kind in an unnamed
-//     namespace, a kind declared inside a function, and one whose name involves an entity of
-//     internal linkage. Same-named kinds in unnamed namespaces of two images are two kinds.
+//     namespace, a kind declared inside a function, and a template with a function or
+//     variable of internal linkage as an argument. Same-named kinds in unnamed namespaces of two
+//     images are two kinds.
 //   - Where an image was built without run-time type information (-fno-rtti), only names that
 //     can belong to one type alone are joined: SentinelError's, and, as GCC spells them, the
 //     names of kinds that are not templates and are not local. Any other kind of such an image
@@ -154,6 +155,12 @@ class ErrorRef {
 // which is why its destructor is protected and not virtual.
 class ErrorValue {
  public:
+  // Only ErrorKind copies, so that a copy points to its own image's record.
+  ErrorValue(const ErrorValue&) = delete;
+  ErrorValue(ErrorValue&&) = delete;
+  ErrorValue& operator=(const ErrorValue&) = delete;
+  ErrorValue& operator=(ErrorValue&&) = delete;
+
   // Error()
   //
   // The message text, exactly as the kind states it. Never fails.
@@ -204,9 +211,6 @@ class ErrorValue {
 
  protected:
   constexpr explicit ErrorValue(const internal::ErrorKindInfo& kind) noexcept : kind_(&kind) {}
-  // Only ErrorKind copies, so that a copy points to its own image's record.
-  ErrorValue(const ErrorValue&) = delete;
-  ErrorValue& operator=(const ErrorValue&) = delete;
   constexpr ~ErrorValue() = default;
 
  private:
@@ -229,11 +233,14 @@ class ErrorValue {
 // Copying a value copies Kind's members and points the copy to the record of the image that
 // makes the copy.
 template <class Kind>
+// NOLINTNEXTLINE(cppcoreguidelines-special-member-functions): a move copies, as nothing moves
 class ErrorKind : public ErrorValue {
  private:
   friend Kind;
   constexpr ErrorKind() noexcept;
   constexpr ErrorKind(const ErrorKind& /*other*/) noexcept;
+  // Keeps this value's record: the record is the image's, not the value's.
+  // NOLINTNEXTLINE(cert-oop54-cpp): assigning a value to itself changes nothing either
   constexpr ErrorKind& operator=(const ErrorKind& /*other*/) noexcept { return *this; }
 
  protected:
@@ -254,8 +261,9 @@ class ErrorKind : public ErrorValue {
 // most once (and not the lists of the errors kMaxWrapDepth wraps down), finds the errors it has
 // reached by address in a hash table, and allocates nothing: it takes time in proportion to the
 // errors it reaches plus the entries of the lists it walks, whatever the errors' addresses, and
-// about 3.2 KiB of stack, with no recursion. Each Matches() made inside an Is() is a search of
-// its own, with its own stack.
+// less than 4 KiB of stack, with no recursion (3.3 to 3.7 KiB from the caller to an Is() below,
+// with GCC 12 and Clang 14 at -O0 and -O2). Each Matches() made inside an Is() is a search of
+// its own, with a stack of its own.
 inline constexpr std::size_t kMaxWrapDepth = 32;
 inline constexpr std::size_t kMaxErrorsExamined = 256;
 
@@ -332,12 +340,14 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
   // A sentinel whose text is a string literal, or another array of const characters: every byte
   // of it up to its final NUL, NULs within it included (`SentinelError{"a\0b"}` has three bytes).
   template <std::size_t N>
-  constexpr explicit SentinelError(const char (&literal SENTINEL_LIFETIME_BOUND)[N]) noexcept;
+  constexpr explicit SentinelError(  // NOLINTNEXTLINE(*-avoid-c-arrays): a literal is one
+      const char (&literal SENTINEL_LIFETIME_BOUND)[N]) noexcept;
 
   // A sentinel whose text is what a buffer holds up to its first NUL, or all of it if it holds
   // none.
   template <std::size_t N>
-  constexpr explicit SentinelError(char (&buffer SENTINEL_LIFETIME_BOUND)[N]) noexcept;
+  constexpr explicit SentinelError(  // NOLINTNEXTLINE(*-avoid-c-arrays): as the buffer is one
+      char (&buffer SENTINEL_LIFETIME_BOUND)[N]) noexcept;
 
   // A sentinel whose text is `text`, exactly.
   constexpr explicit SentinelError(std::string_view text SENTINEL_LIFETIME_BOUND) noexcept;
@@ -396,6 +406,7 @@ constexpr ErrorKind<Kind>::ErrorKind(const ErrorKind& /*other*/) noexcept
 
 // Defined here, where the base's constructor is, so that every compiler can evaluate them while
 // compiling.
+// NOLINTBEGIN(*-avoid-c-arrays,cppcoreguidelines-pro-bounds-array-to-pointer-decay): arrays
 template <std::size_t N>
 constexpr SentinelError::SentinelError(const char (&literal)[N]) noexcept
     : text_(literal, literal[N - 1] == '\0' ? N - 1 : N) {}
@@ -403,6 +414,7 @@ constexpr SentinelError::SentinelError(const char (&literal)[N]) noexcept
 template <std::size_t N>
 constexpr SentinelError::SentinelError(char (&buffer)[N]) noexcept
     : text_(std::string_view(buffer, N).substr(0, std::string_view(buffer, N).find('\0'))) {}
+// NOLINTEND(*-avoid-c-arrays,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 
 constexpr SentinelError::SentinelError(std::string_view text) noexcept : text_(text) {}
 

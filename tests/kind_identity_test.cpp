@@ -31,7 +31,11 @@ template <int N>
 struct Numbered {};
 template <const int* P>
 struct NamesAVariable {};
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): internal linkage is tested
+static int internal_in_a_namespace = 0;
 }  // namespace identity_test
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): internal linkage is tested
+static int internal_at_global_scope = 0;
 
 namespace {
 
@@ -40,7 +44,6 @@ using identity_test::NamespaceScope;
 using identity_test::Numbered;
 using sentinel::internal::ErrorKindInfo;
 
-int internal_linkage_variable = 0;
 using sentinel::internal::IsPlainName;
 using namespace std::string_view_literals;
 
@@ -112,6 +115,7 @@ TEST(KindIdentityTest, AClassInsideAFunctionIsAKindOfItsOwn) {
 
 TEST(KindIdentityTest, ACopyPointsToTheRecordOfTheImageThatMadeIt) {
   const test_kinds::Coded original{7};
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is under test
   const test_kinds::Coded copy = original;
   test_kinds::Coded assigned{8};
   assigned = original;
@@ -153,8 +157,9 @@ TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
   const std::type_info* const kNumbered2 = &typeid(Numbered<2>);
   const std::type_info* const kUnnamed = &typeid(kSameNamed);
   const std::type_info* const kLocal = &typeid(Local);
-  const std::type_info* const kInternal =
-      &typeid(NamesAVariable<&internal_linkage_variable>);
+  const std::type_info* const kInternal = &typeid(NamesAVariable<&internal_at_global_scope>);
+  const std::type_info* const kInternalInANamespace =
+      &typeid(NamesAVariable<&identity_test::internal_in_a_namespace>);
 #else
   constexpr bool kWithTypes = false;
   const std::type_info* const kNamespaceScope = nullptr;
@@ -163,9 +168,11 @@ TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
   const std::type_info* const kUnnamed = nullptr;
   const std::type_info* const kLocal = nullptr;
   const std::type_info* const kInternal = nullptr;
+  const std::type_info* const kInternalInANamespace = nullptr;
 #endif
   static_cast<void>(Local{});
-  static_cast<void>(NamesAVariable<&internal_linkage_variable>{});
+  static_cast<void>(NamesAVariable<&internal_at_global_scope>{});
+  static_cast<void>(NamesAVariable<&identity_test::internal_in_a_namespace>{});
 
   const auto cases = std::to_array<ImageCase>({
       {"one type", Record(here, kNamespaceScope, ""), Record(kOtherImage, kNamespaceScope, ""),
@@ -182,12 +189,14 @@ TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
        false},
       {"an argument of internal linkage", Record(here, kInternal, ""),
        Record(kOtherImage, kInternal, ""), false},
+      {"an argument of internal linkage in a namespace", Record(here, kInternalInANamespace, ""),
+       Record(kOtherImage, kInternalInANamespace, ""), false},
       {"no type information on one side, one plain name", Record(here, kNumbered1, "n::K"),
        Record(kOtherImage, nullptr, "n::K"), true},
       {"no type information, two plain names", Record(here, nullptr, "n::K"),
        Record(kOtherImage, nullptr, "n::L"), false},
-      {"no type information, no names", Record(here, nullptr, ""),
-       Record(kOtherImage, nullptr, ""), false},
+      {"no type information, no names", Record(here, nullptr, ""), Record(kOtherImage, nullptr, ""),
+       false},
       {"no type information on one side, no name on the other", Record(here, kNumbered1, ""),
        Record(kOtherImage, nullptr, "n::K"), false},
   });

@@ -37,6 +37,24 @@ TEST(SentinelErrorTest, ErrorGivesTheTextUnchanged) {
   EXPECT_EQ(SentinelError{" wrong\tid\n"}.Error(), " wrong\tid\n");
 }
 
+// A string literal keeps every byte, NULs included; a buffer gives what it holds up to its first
+// NUL, and never more than its size.
+static_assert(SentinelError{"a\0b"}.Error() == std::string_view("a\0b", 3));
+static_assert(SentinelError{""}.Error().empty());
+
+TEST(SentinelErrorTest, TextOfALiteralOrABuffer) {
+  EXPECT_EQ(SentinelError{"Wrong ID\0"}.Error(), std::string_view("Wrong ID\0", 9));
+  EXPECT_FALSE(Matches(SentinelError{"Wrong ID\0"}, ErrId));
+
+  // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): buffers under test
+  char holds_a_string[16] = "Wrong ID";
+  char unterminated[3] = {'a', 'b', 'c'};
+  // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+  EXPECT_EQ(SentinelError{holds_a_string}.Error(), "Wrong ID");
+  EXPECT_TRUE(Matches(SentinelError{holds_a_string}, ErrId));
+  EXPECT_EQ(SentinelError{unterminated}.Error(), "abc");
+}
+
 TEST(SentinelErrorTest, IdentityIsTheTextAlone) {
   std::string text = "Wrong";
   text += " ID";

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -219,6 +221,51 @@ TEST(WrappingTest, EachListIsWalkedOnceThroughTheFewestWraps) {
   walks = 0;
   EXPECT_FALSE(Matches(root, ErrTest));
   EXPECT_EQ(walks, static_cast<int>(kRungs + 1)) << "the root's list and each rung's, once";
+}
+
+// Where an Is() of the errors below found its stack, for the test after it.
+class StackProbe final : public sentinel::ErrorKind<StackProbe> {
+ public:
+  [[nodiscard]] std::string_view Error() const noexcept override { return "probe"; }
+  [[nodiscard]] bool Is(const sentinel::ErrorValue& /*target*/) const noexcept override {
+    const char here = 0;
+    reached_at_ = std::bit_cast<std::uintptr_t>(&here);
+    return false;
+  }
+  [[nodiscard]] std::uintptr_t ReachedAt() const noexcept { return reached_at_; }
+
+ private:
+  mutable std::uintptr_t reached_at_ = 0;
+};
+
+[[gnu::noinline]] bool MatchesOutOfLine(ErrorRef err, ErrorRef target) {
+  return Matches(err, target);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFramesAsBuilt = false;  // the address sanitizer moves locals off the stack
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFramesAsBuilt = false;
+#else
+constexpr bool kFramesAsBuilt = true;
+#endif
+#else
+constexpr bool kFramesAsBuilt = true;
+#endif
+
+TEST(WrappingTest, ASearchTakesAFewKibibytesOfStack) {
+  if (!kFramesAsBuilt) {
+    GTEST_SKIP() << "frames are not laid out as built";
+  }
+  const StackProbe probe;
+  const std::array<ErrorRef, 1> to_probe{probe};
+  const WrappingError wraps_probe{"wraps a probe", to_probe};
+  const char here = 0;
+  const auto start = std::bit_cast<std::uintptr_t>(&here);
+  EXPECT_FALSE(MatchesOutOfLine(wraps_probe, ErrId));
+  ASSERT_NE(probe.ReachedAt(), 0U);
+  EXPECT_LT(start - probe.ReachedAt(), 4096U) << "bytes of stack from here to the Is() below";
 }
 
 TEST(WrappingTest, ErrorsExaminedAreBounded) {

@@ -3,10 +3,10 @@
 #
 #   tools/prerequisites.sh [PRESET...]     (release when none is named)
 #
-# PRESET is a preset of CMakePresets.json, bench for what bench/whole_run.sh measures with, or
-# lint for clang-tidy and clang-format. On Debian or Ubuntu the missing packages are installed
-# with apt-get, through sudo when not root. Elsewhere the missing ones are named, and the script
-# stops.
+# PRESET is a preset of CMakePresets.json, bench for what bench/whole_run.sh measures with, lint
+# for clang-tidy and clang-format, or compilers for the newer clang versions that the header is
+# also checked with. On Debian or Ubuntu the missing packages are installed with apt-get,
+# through sudo when not root. Elsewhere the missing ones are named, and the script stops.
 set -euo pipefail
 
 # Debian packages, each with what shows that it is there: a command, or a file.
@@ -18,16 +18,18 @@ declare -A probe=(
   [libclang-rt-14-dev]=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.asan-x86_64.a
   [g++-mingw-w64-x86-64]=x86_64-w64-mingw32-g++-posix [wine]=wine [wine64]=wine64
   [clang-tidy]=clang-tidy [clang-format]=clang-format [hyperfine]=hyperfine
+  [clang-16]=clang++-16 [clang-19]=clang++-19
 )
 
 packages_of() {
   case $1 in
-    release | debug) echo cmake ninja-build g++ libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
+    release | debug) echo cmake ninja-build g++ clang libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
     clang) echo cmake ninja-build clang g++ libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
     sanitize) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev libbenchmark-dev strace ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;
     bench) echo valgrind hyperfine ;;
     lint) echo clang-tidy clang-format ;;
+    compilers) echo clang-16 clang-19 ;;
     *) echo "unknown preset: $1" >&2; return 1 ;;
   esac
 }

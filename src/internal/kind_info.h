@@ -84,17 +84,11 @@ consteval std::string_view SpelledName() noexcept {
 // overloads) and every local name: an unnamed namespace, "{anonymous}"; a function's scope,
 // "f()::Local"; a lambda or an unnamed class, "<lambda()>" or "<unnamed struct>".
 constexpr bool IsPlainName(std::string_view name) noexcept {
-  if (name.empty() || ('0' <= name.front() && name.front() <= '9')) {
-    return false;
-  }
-  for (const char c : name) {
-    const bool letter = ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || c == '_';
-    const bool digit = '0' <= c && c <= '9';
-    if (!letter && !digit && c != ':') {
-      return false;
-    }
-  }
-  return true;
+  constexpr std::string_view kDigits = "0123456789";
+  constexpr std::string_view kNameCharacters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789:";
+  return !name.empty() && kDigits.find(name.front()) == std::string_view::npos &&
+         name.find_first_not_of(kNameCharacters) == std::string_view::npos;
 }
 
 // The name that Kind's record keeps: SentinelError's own, or GCC's spelling where that is a
@@ -169,7 +163,8 @@ inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
 // has none, both keep one plain name. Defined in the library, out of line: it is asked only of
 // records from two images, and matching inlines everything it asks more often. Pure: it changes
 // nothing, which lets the compiler keep what it knows of the values around a call.
-[[gnu::pure]] bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept;
+[[gnu::pure]] bool SameKindAcrossImages(const ErrorKindInfo& lhs,
+                                        const ErrorKindInfo& rhs) noexcept;
 
 // Whether two records are of one kind: the same record, or records of two images of one kind.
 constexpr bool OneKind(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {

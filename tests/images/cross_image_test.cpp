@@ -32,8 +32,8 @@ bool TypesJoined() {
          (image_kinds::HasTypeInformation() && sentinel::internal::TypeInfo<int>() != nullptr);
 }
 bool PlainNamesJoined() {
-  return TypesJoined() || (image_kinds::SpelledByGcc() &&
-                           sentinel::internal::kNameStart != std::string_view::npos);
+  return TypesJoined() ||
+         (image_kinds::SpelledByGcc() && sentinel::internal::kNameStart != std::string_view::npos);
 }
 
 TEST(CrossImageTest, TheLibraryHasRecordsOfItsOwnWhereExpected) {
@@ -100,28 +100,34 @@ TEST(CrossImageTest, EqualityAndKindAcrossImages) {
 
 TEST(CrossImageTest, FindsAValueOfTheKindMadeInTheOtherImage) {
   const Coded coded8{8};
-  const std::array<ErrorRef, 2> library_cause{sentinel::ErrId, image_kinds::Coded7()};
+  const sentinel::ErrorValue* const library_coded7 = &image_kinds::Coded7();
+  const std::array<ErrorRef, 2> library_cause{sentinel::ErrId, *library_coded7};
   const test_kinds::WrappingError wraps_library_value{"request failed", library_cause};
   const std::array<ErrorRef, 1> program_cause{coded8};
   const test_kinds::WrappingError wraps_program_value{"request failed", program_cause};
+  const bool joined = PlainNamesJoined();
 
-  if (!PlainNamesJoined()) {
-    EXPECT_EQ(sentinel::Find<Coded>(image_kinds::Coded7()), nullptr);
-    EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_program_value), -1);
-    return;
+  struct FindCase {
+    const char* name = "";
+    ErrorRef err;
+    const sentinel::ErrorValue* found = nullptr;  // by the program
+    int code = -1;                                // by the library
+  };
+  const auto cases = std::to_array<FindCase>({
+      {"the library's value", *library_coded7, joined ? library_coded7 : nullptr, 7},
+      {"the library's value, wrapped by the program's", wraps_library_value,
+       joined ? library_coded7 : nullptr, 7},
+      {"the program's value, wrapped", wraps_program_value, &coded8, joined ? 8 : -1},
+      {"the library's value of another kind", image_kinds::NotFound(), nullptr, -1},
+      {"a sentinel", sentinel::ErrId, nullptr, -1},
+  });
+  for (const FindCase& c : cases) {
+    EXPECT_EQ(sentinel::Find<Coded>(c.err), c.found) << "program finds in " << c.name;
+    EXPECT_EQ(image_kinds::FindCodeInLibrary(c.err), c.code) << "library finds in " << c.name;
   }
-  const auto* found = sentinel::Find<Coded>(image_kinds::Coded7());
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->Code(), 7);
-  EXPECT_EQ(sentinel::Find<Coded>(wraps_library_value), &image_kinds::Coded7());
-  EXPECT_EQ(sentinel::Find<Coded>(image_kinds::NotFound()), nullptr);
   EXPECT_EQ(sentinel::Find<sentinel::SentinelError>(image_kinds::ErrTest()),
             &image_kinds::ErrTest());
   EXPECT_EQ(sentinel::Find<SameNamedKind>(image_kinds::SameNamed()), nullptr);
-
-  EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_program_value), 8);
-  EXPECT_EQ(image_kinds::FindCodeInLibrary(wraps_library_value), 7);
-  EXPECT_EQ(image_kinds::FindCodeInLibrary(sentinel::ErrId), -1);
 }
 
 // Kinds that a spelling of their names leaves ambiguous are one kind across images exactly when
@@ -155,11 +161,14 @@ TEST(CrossImageTest, InlineNamespacesAndTemplateArgumentsTellTypesApart) {
   }
   EXPECT_FALSE(lib_store->IsSameKindAs(v2_seven));
   EXPECT_EQ(sentinel::Find<store::v2::NotFound>(lib_store), nullptr);
+}
 
-  // Two overloads of one function, as template arguments.
+// Two overloads of one function, as template arguments, are two kinds, and the one the library
+// made is found as itself where type information joins the two images.
+TEST(CrossImageTest, OverloadsAsTemplateArgumentsAreTwoKinds) {
   EXPECT_EQ(sentinel::Find<app::ParseBigFailed>(image_kinds::ParseFailed()), nullptr);
   const auto* parse_failed = sentinel::Find<app::ParseNumberFailed>(image_kinds::ParseFailed());
-  EXPECT_EQ(parse_failed != nullptr, typed);
+  EXPECT_EQ(parse_failed != nullptr, TypesJoined());
   if (parse_failed != nullptr) {
     EXPECT_EQ(parse_failed->GivenArgument(), 7);
   }

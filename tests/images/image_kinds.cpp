@@ -67,9 +67,7 @@ const sentinel::ErrorValue& ParseFailed() noexcept {
 
 bool HasTypeInformation() noexcept { return sentinel::internal::TypeInfo<int>() != nullptr; }
 
-bool SpelledByGcc() noexcept {
-  return sentinel::internal::kNameStart != std::string_view::npos;
-}
+bool SpelledByGcc() noexcept { return sentinel::internal::kNameStart != std::string_view::npos; }
 
 bool MatchesInLibrary(sentinel::ErrorRef err, sentinel::ErrorRef target) noexcept {
   return sentinel::Matches(err, target);

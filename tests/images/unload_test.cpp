@@ -23,9 +23,11 @@ namespace {
 void* Load(const char* path) { return LoadLibraryA(path); }
 void Unload(void* plugin) { FreeLibrary(static_cast<HMODULE>(plugin)); }
 PluginCoded7Function LookUp(void* plugin) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a function looked up by name
-  return reinterpret_cast<PluginCoded7Function>(
+  // GetProcAddress gives every function one type, which is cast to its own through void*.
+  void* function = reinterpret_cast<void*>(  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
       GetProcAddress(static_cast<HMODULE>(plugin), kPluginCoded7));
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a function looked up by name
+  return reinterpret_cast<PluginCoded7Function>(function);
 }
 bool Loaded(const char* path) { return GetModuleHandleA(path) != nullptr; }
 #else

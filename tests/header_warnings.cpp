@@ -1,0 +1,82 @@
+// Every part of the header at work on values the compiler cannot see through, so that its
+// optimisers and sanitizers look at all of it. Compiled, not run, by header_warnings.cmake,
+// which expects no warning at any optimisation level.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sentinel_errors.h"
+
+namespace header_warnings {
+
+class Coded final : public sentinel::ErrorKind<Coded> {
+ public:
+  constexpr explicit Coded(int code) noexcept : code_(code) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "coded"; }
+  [[nodiscard]] constexpr int Code() const noexcept { return code_; }
+  [[nodiscard]] friend constexpr bool operator==(const Coded& lhs, const Coded& rhs) noexcept {
+    return lhs.code_ == rhs.code_;
+  }
+
+ private:
+  int code_;
+};
+
+class Wrapping final : public sentinel::ErrorKind<Wrapping> {
+ public:
+  explicit Wrapping(std::span<const sentinel::ErrorRef> wrapped) noexcept : wrapped_(wrapped) {}
+  [[nodiscard]] std::string_view Error() const noexcept override { return "wrapping"; }
+  [[nodiscard]] bool Is(const sentinel::ErrorValue& target) const noexcept override {
+    return target.Equals(sentinel::ErrTest);
+  }
+  [[nodiscard]] std::span<const sentinel::ErrorRef> Wrapped() const noexcept override {
+    return wrapped_;
+  }
+
+ private:
+  std::span<const sentinel::ErrorRef> wrapped_;
+};
+
+int Use(sentinel::ErrorRef err, sentinel::ErrorRef target, std::string_view text, int code,
+        std::size_t count) {
+  char buffer[16] = "buffer";  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+  const sentinel::SentinelError from_buffer{buffer};
+  const sentinel::SentinelError from_literal{"a\0b"};
+  const sentinel::SentinelError from_text{text};
+  Coded coded{code};
+  const Coded copy = coded;
+  coded = copy;
+
+  std::vector<sentinel::ErrorRef> list{err, from_text, coded, {}, target};
+  std::vector<Wrapping> chain;
+  chain.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    chain.emplace_back(list);
+  }
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    list.emplace_back(chain[i]);
+  }
+
+  int found = 0;
+  for (const sentinel::ErrorRef examined : list) {
+    found += sentinel::Matches(examined, target) ? 1 : 0;
+    found += sentinel::Matches(examined, sentinel::ErrId) ? 1 : 0;
+    found += sentinel::Matches(from_literal, examined) ? 1 : 0;
+    found += sentinel::Matches(from_buffer, examined) ? 1 : 0;
+    const auto* coded_found = sentinel::Find<Coded>(examined);
+    found += coded_found != nullptr ? coded_found->Code() : 0;
+    found += sentinel::Find<sentinel::SentinelError>(examined) != nullptr ? 1 : 0;
+    found += examined && examined->IsSameKindAs(copy) ? 1 : 0;
+  }
+  if (!chain.empty()) {
+    found += sentinel::Matches(chain.front(), target) ? 1 : 0;
+    found += sentinel::Find<Coded>(chain.back()) != nullptr ? 1 : 0;
+  }
+  return found;
+}
+
+}  // namespace header_warnings
