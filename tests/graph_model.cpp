@@ -1,7 +1,8 @@
 #include "graph_model.h"
 
+#include <algorithm>
 #include <array>
-#include <deque>
+#include <string>
 #include <string_view>
 
 #include "sentinel_errors.h"
@@ -119,77 +120,49 @@ bool ClaimedByIs(const Node& node, const Node& target) {
 std::string_view Text(std::size_t index) { return kTexts.at(index); }
 
 Expected Model(const Graph& graph) {
-  // The fewest wraps from the examined error to each node, breadth first.
+  // Breadth first, in the order of each list: the nodes of each level are all reached before any
+  // of the next, so those within the depth bound come first, in the order a search reaches them.
   const std::size_t count = graph.nodes.size();
   std::vector<std::size_t> wraps_down(count, SIZE_MAX);
-  std::deque<std::size_t> next{0};
+  std::vector<std::size_t> reached{0};
   wraps_down[0] = 0;
-  while (!next.empty()) {
-    const std::size_t node = next.front();
-    next.pop_front();
-    if (graph.nodes[node].sentinel) {
+  for (std::size_t next = 0; next < reached.size(); ++next) {
+    const Node& node = graph.nodes[reached[next]];
+    if (node.sentinel) {
       continue;
     }
-    for (const int wrapped : graph.nodes[node].wraps) {
+    for (const int wrapped : node.wraps) {
       const auto index = static_cast<std::size_t>(wrapped);
       if (wrapped >= 0 && wraps_down[index] == SIZE_MAX) {
-        wraps_down[index] = wraps_down[node] + 1;
-        next.push_back(index);
+        wraps_down[index] = wraps_down[reached[next]] + 1;
+        reached.push_back(index);
       }
     }
   }
   Expected expected;
-  expected.within_reach.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    expected.within_reach[i] = wraps_down[i] <= sentinel::kMaxWrapDepth;
-    expected.beyond_depth |= wraps_down[i] != SIZE_MAX && !expected.within_reach[i];
-    if (expected.within_reach[i]) {
-      ++expected.within_reach_count;
-      expected.matches |=
-          EqualAsErrors(graph.nodes[i], graph.target) || ClaimedByIs(graph.nodes[i], graph.target);
+  for (const std::size_t node : reached) {
+    if (wraps_down[node] > sentinel::kMaxWrapDepth) {
+      expected.beyond_depth = true;
+      break;
     }
+    expected.order.push_back(node);
+  }
+  expected.within_reach_count = expected.order.size();
+  for (std::size_t i = 0; i < expected.order.size() && i < sentinel::kMaxErrorsExamined; ++i) {
+    const Node& node = graph.nodes[expected.order[i]];
+    expected.matches |= EqualAsErrors(node, graph.target) || ClaimedByIs(node, graph.target);
   }
   return expected;
 }
 
 namespace {
 
-// What is wrong with whose Is() a match asked, in the order `asked` gives (graph_model.h).
-std::string CheckAsked(const Graph& graph, const Expected& expected, const std::vector<int>& asked,
-                       bool complete) {
-  std::string problems;
-  const auto problem = [&problems](const std::string& what) { problems += what + "; "; };
-  std::vector<int> times_asked(graph.nodes.size(), 0);
-  std::vector<bool> wrapped_by_asked(graph.nodes.size(), false);  // by an error asked before
-  wrapped_by_asked[0] = true;
-  for (const int index : asked) {
-    if (index < 0) {
-      problem("the target's Is() was asked");
-      continue;
-    }
-    const auto node = static_cast<std::size_t>(index);
-    const std::string name = "node " + std::to_string(node);
-    if (++times_asked[node] == 2) {
-      problem(name + " was asked twice");
-    }
-    if (!expected.within_reach[node]) {
-      problem(name + " is out of reach and was asked");
-    }
-    if (!wrapped_by_asked[node]) {
-      problem(name + " was asked before any error that wraps it");
-    }
-    for (const int wrapped : graph.nodes[node].wraps) {
-      if (wrapped >= 0) {
-        wrapped_by_asked[static_cast<std::size_t>(wrapped)] = true;
-      }
-    }
+std::string Join(const std::vector<int>& nodes) {
+  std::string joined;
+  for (const int node : nodes) {
+    joined += std::to_string(node) + " ";
   }
-  for (std::size_t node = 0; complete && node < graph.nodes.size(); ++node) {
-    if (expected.within_reach[node] && !graph.nodes[node].sentinel && times_asked[node] == 0) {
-      problem("node " + std::to_string(node) + " is within reach and was never asked");
-    }
-  }
-  return problems;
+  return joined;
 }
 
 }  // namespace
@@ -197,32 +170,45 @@ std::string CheckAsked(const Graph& graph, const Expected& expected, const std::
 std::string Check(const Graph& graph, const Expected& expected) {
   const BuiltGraph built(graph);
   const bool matched = sentinel::Matches(built.Root(), built.Target());
-  const bool within_bounds = expected.within_reach_count <= sentinel::kMaxErrorsExamined;
+  const std::size_t examined = std::min(expected.order.size(), sentinel::kMaxErrorsExamined);
 
   std::string problems;
-  if (within_bounds ? matched != expected.matches : matched && !expected.matches) {
+  if (matched != expected.matches) {
     problems = std::string("matched ") + (matched ? "true" : "false") + ", the model says " +
                (expected.matches ? "true" : "false") + "; ";
   }
-  // A match that found nothing within the bounds asked every error within reach.
-  problems += CheckAsked(graph, expected, built.Asked(), !matched && within_bounds);
+  // Each error examined, up to the first that matches, is asked its Is() unless it equals the
+  // target; the sentinels' Is() leaves no note.
+  std::vector<int> asked;
+  for (std::size_t i = 0; i < examined; ++i) {
+    const Node& node = graph.nodes[expected.order[i]];
+    if (EqualAsErrors(node, graph.target)) {
+      break;
+    }
+    if (!node.sentinel) {
+      asked.push_back(static_cast<int>(expected.order[i]));
+    }
+    if (ClaimedByIs(node, graph.target)) {
+      break;
+    }
+  }
+  if (built.Asked() != asked) {
+    problems += "asked the Is() of nodes " + Join(built.Asked()) + "where the model asks " +
+                Join(asked) + "; ";
+  }
 
-  // Find() searches alike: within the bounds it finds a sentinel if one is within reach, and
-  // what it finds is always a sentinel within reach.
+  // Find() searches alike: it finds the first sentinel among the errors examined.
+  int sentinel_expected = -1;
+  for (std::size_t i = 0; i < examined && sentinel_expected < 0; ++i) {
+    if (graph.nodes[expected.order[i]].sentinel) {
+      sentinel_expected = static_cast<int>(expected.order[i]);
+    }
+  }
   const auto* found = sentinel::Find<sentinel::SentinelError>(built.Root());
-  bool sentinel_within_reach = false;
-  for (std::size_t node = 0; node < graph.nodes.size(); ++node) {
-    sentinel_within_reach |= expected.within_reach[node] && graph.nodes[node].sentinel;
-  }
-  if (within_bounds && (found != nullptr) != sentinel_within_reach) {
-    problems += std::string("Find() found ") + (found != nullptr ? "a" : "no") +
-                " sentinel, the model says otherwise; ";
-  }
   const int found_node = built.NodeOf(found);
-  if (found != nullptr &&
-      (found_node < 0 || !graph.nodes[static_cast<std::size_t>(found_node)].sentinel ||
-       !expected.within_reach[static_cast<std::size_t>(found_node)])) {
-    problems += "Find() found an error that is not a sentinel within reach; ";
+  if (found_node != sentinel_expected || (found == nullptr) != (sentinel_expected < 0)) {
+    problems += "Find() found node " + std::to_string(found_node) + ", the model says " +
+                std::to_string(sentinel_expected) + "; ";
   }
   return problems;
 }

@@ -1,8 +1,8 @@
 // Graphs of wrapped errors, described as data and built from real errors, and a model of what
-// matching one must give, written from the rules alone: an error matches when some error it
-// reaches through at most kMaxWrapDepth wraps matches by rule 2 or 3, and whenever those errors
-// are at most kMaxErrorsExamined, that is exactly when. The fuzz target and the property test
-// both check Matches() against it.
+// matching one must give, written from the rules alone: the errors are examined nearest first,
+// each list in its order, each error once, through at most kMaxWrapDepth wraps and no more than
+// kMaxErrorsExamined of them; an error matches when one of those matches by rule 2 or 3. The
+// fuzz target and the property test both check Matches() and Find() against it.
 
 #ifndef SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_
 #define SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_
@@ -40,19 +40,21 @@ struct Graph {
   Node target;
 };
 
-// What the model expects of matching nodes[0] against the target: the errors within reach, and
-// whether one of them matches.
+// What the model expects of matching nodes[0] against the target.
 struct Expected {
-  std::vector<bool> within_reach;      // by node
-  std::size_t within_reach_count = 0;  // at most kMaxWrapDepth wraps down
-  bool beyond_depth = false;           // whether some error is reached only further down
-  bool matches = false;                // whether an error within reach matches
+  // The nodes within kMaxWrapDepth wraps, in the order a search reaches them: nodes[0] first,
+  // then nearest first, each node's list in its order, each node once.
+  std::vector<std::size_t> order;
+  std::size_t within_reach_count = 0;  // order.size()
+  bool beyond_depth = false;           // whether some node is reached only further down
+  bool matches = false;                // whether one of the first kMaxErrorsExamined matches
 };
 Expected Model(const Graph& graph);
 
 // Builds the graph from real errors, matches nodes[0] against the target, and checks against the
-// model the result, whose Is() was asked, how often and in what order; then finds the first
-// sentinel below nodes[0], and checks that too. Returns what disagrees, or nothing.
+// model the result and exactly whose Is() was asked, in what order; then finds the nearest
+// sentinel among nodes[0] and what it wraps, and checks that too. Returns what disagrees, or
+// nothing.
 std::string Check(const Graph& graph, const Expected& expected);
 
 // A graph read from fuzzer input: every input gives one.
