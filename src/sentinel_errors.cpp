@@ -6,60 +6,63 @@
 
 namespace sentinel {
 
-void SentinelError::Anchor() const noexcept {}
-
 namespace internal {
 
 namespace {
 
+// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): mangled names are read up to
+// their NUL
+
 // Whether `text` begins with `prefix`.
 bool StartsWith(const char* text, std::string_view prefix) noexcept {
   for (const char c : prefix) {
-    if (*text++ != c) {  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): ends at NUL
+    if (*text++ != c) {  // stops at the NUL, which no prefix holds
       return false;
     }
   }
   return true;
 }
 
+constexpr bool IsDigit(char c) noexcept { return '0' <= c && c <= '9'; }
+
+// What follows one component of a mangled nested name: an identifier after its length, or a
+// substitution, "St" for std:: and such, or "S_", "S0_" for a name given before. Null if no
+// component starts at `name`.
+const char* SkipComponent(const char* name) noexcept {
+  if (IsDigit(*name)) {
+    std::size_t length = 0;
+    for (; IsDigit(*name); ++name) {
+      length = length * 10 + static_cast<std::size_t>(*name - '0');
+    }
+    for (; length > 0 && *name != '\0'; --length) {
+      ++name;
+    }
+    return name;
+  }
+  if (*name != 'S') {
+    return nullptr;
+  }
+  if ('a' <= name[1] && name[1] <= 'z') {
+    return name + 2;
+  }
+  for (++name; IsDigit(*name) || ('A' <= *name && *name <= 'Z'); ++name) {
+  }
+  return *name == '_' ? name + 1 : nullptr;
+}
+
 // Whether the name of an entity, mangled as it follows "L_Z" in a template argument, is of
 // internal linkage: "L" before its own name, or before one of its name's components
-// ("N2nsL1vE" for a static ns::v, or "NS_L1vE" where "S_" stands for a namespace named
-// before). The components are read as far as identifiers and substitutions go.
+// ("N2nsL1vE" for a static ns::v, "NS_L1vE" where "S_" stands for a namespace named before).
 bool InternalName(const char* name) noexcept {
-  // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): read up to the NUL
-  const auto digit = [](char c) { return '0' <= c && c <= '9'; };
   if (*name != 'N') {
     return *name == 'L';
   }
   for (++name; *name == 'r' || *name == 'V' || *name == 'K'; ++name) {
   }
-  while (true) {
-    if (*name == 'L') {
-      return true;
-    }
-    if (digit(*name)) {  // an identifier, after its length
-      std::size_t length = 0;
-      for (; digit(*name); ++name) {
-        length = length * 10 + static_cast<std::size_t>(*name - '0');
-      }
-      for (; length > 0 && *name != '\0'; --length) {
-        ++name;
-      }
-    } else if (*name == 'S' && 'a' <= name[1] && name[1] <= 'z') {  // "St" for std::, and such
-      name += 2;
-    } else if (*name == 'S') {  // "S_", "S0_": a name given before
-      for (++name; digit(*name) || ('A' <= *name && *name <= 'Z'); ++name) {
-      }
-      if (*name != '_') {
-        return false;
-      }
-      ++name;
-    } else {
-      return false;
-    }
+  while (name != nullptr && *name != 'L') {
+    name = SkipComponent(name);
   }
-  // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  return name != nullptr;
 }
 
 // Whether a type's mangled name shows it to be local to one image, as C++ makes it though the
@@ -72,15 +75,15 @@ bool LocalToImage(const char* mangled) noexcept {
   if (*mangled == 'Z') {
     return true;
   }
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): up to the NUL
   for (const char* at = mangled; *at != '\0'; ++at) {
-    if (StartsWith(at, "_GLOBAL__N") ||
-        (StartsWith(at, "L_Z") && InternalName(at + 3))) {  // NOLINT(*-pointer-arithmetic)
+    if (StartsWith(at, "_GLOBAL__N") || (StartsWith(at, "L_Z") && InternalName(at + 3))) {
       return true;
     }
   }
   return false;
 }
+
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 }  // namespace
 

@@ -372,10 +372,6 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
   }
 
  private:
-  // Defined out of line so that the class's virtual table is emitted once, in the library,
-  // rather than in every file that uses a sentinel.
-  virtual void Anchor() const noexcept;
-
   std::string_view text_;
 };
 
