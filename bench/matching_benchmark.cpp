@@ -305,6 +305,17 @@ constexpr auto kGoals = std::to_array<Goal>({
     {"SearchMatches/Stride1MiB", "BreadthFirst/Stride1MiB", 1.5},
 });
 
+// Whether a benchmark ran to its end: Google Benchmark 1.8 and later say so with `skipped`,
+// earlier versions with `error_occurred`.
+template <class Run>
+bool RanToTheEnd(const Run& run) {
+  if constexpr (requires { run.skipped; }) {
+    return run.skipped == decltype(run.skipped){};
+  } else {
+    return !run.error_occurred;
+  }
+}
+
 // The console table, followed by every benchmark's median time as a ratio to the baseline's and
 // by the goals.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -314,7 +325,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+      if (RanToTheEnd(run) && run.run_type == Run::RT_Aggregate &&
           run.aggregate_name == "median") {
         times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }

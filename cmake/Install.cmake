@@ -1,15 +1,19 @@
-# What `cmake --install` puts into the prefix: the error library (header and static library) as
-# the CMake package SentinelErrors, with target SentinelErrors::sentinel_errors, and as the
+# What `cmake --install` puts into the prefix: the error library (its headers, and the library,
+# static or shared as BUILD_SHARED_LIBS says) as the CMake package SentinelErrors, with target SentinelErrors::sentinel_errors, and as the
 # pkg-config package sentinel-errors; and the sentinel-match program.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SentinelErrors)
+# The headers in a directory of their own, so that internal/ stays the library's.
+set(header_dir ${CMAKE_INSTALL_INCLUDEDIR}/sentinel-errors)
 
 install(TARGETS sentinel_errors EXPORT SentinelErrorsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  FILE_SET HEADERS DESTINATION ${header_dir}
+  INCLUDES DESTINATION ${header_dir})
 install(TARGETS sentinel-match RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT SentinelErrorsTargets NAMESPACE SentinelErrors:: DESTINATION ${package_dir})
@@ -21,10 +25,17 @@ install(FILES ${PROJECT_BINARY_DIR}/SentinelErrorsConfig.cmake
   ${PROJECT_BINARY_DIR}/SentinelErrorsConfigVersion.cmake DESTINATION ${package_dir})
 
 # The pkg-config file finds the prefix from where it lies, so the install can be moved, or made
-# with --prefix, and stay right.
+# with --prefix, and stay right; directories given as absolute paths are written as they are.
 file(RELATIVE_PATH pc_prefix_from_pcfiledir
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/sentinel-errors.pc.in
   ${PROJECT_BINARY_DIR}/sentinel-errors.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/sentinel-errors.pc

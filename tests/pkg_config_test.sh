@@ -5,6 +5,9 @@
 #   pkg_config_test.sh CXX_COMPILER SOURCE OUTPUT
 set -euo pipefail
 
-read -ra flags < <(pkg-config --cflags --libs sentinel-errors)
+# pkg-config escapes what a shell would split, spaces in paths above all, as a shell reads it.
+eval "flags=($(pkg-config --cflags --libs sentinel-errors))"
 "$1" -std=c++20 "$2" "${flags[@]}" -o "$3"
-"$3"
+# A shared library is found where it was installed.
+libdir=$(pkg-config --variable=libdir sentinel-errors)
+LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$3"
