@@ -1,24 +1,21 @@
 // The cost of one match, next to what C++ already offers for the same question, measured in the
 // same run: std::error_code equality, a comparison of two message texts, and an error_code
 // matched against an error_condition through its category. After the usual table it prints every
-// benchmark's time as a ratio to std::error_code equality, and then each goal: a match's time as
-// a ratio to its peer's, next to the most that the goal allows.
+// benchmark's time as a ratio to std::error_code equality, and then each goal (ratio_reporter.h).
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstddef>
-#include <functional>
-#include <iomanip>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "search_graphs.h"
 #include "sentinel_errors.h"
 #include "test_kinds.h"
@@ -278,14 +275,7 @@ BENCHMARK_CAPTURE(BreadthFirst, Stride1MiB, GraphName::kStride1MiB);
 
 constexpr std::string_view kBaseline = "ErrorCodeEquality";
 
-// A match, the peer it is held against, and the most its time may be as a ratio to the peer's.
-struct Goal {
-  std::string_view match;
-  std::string_view peer;
-  double max_ratio;
-};
-
-constexpr auto kGoals = std::to_array<Goal>({
+constexpr auto kGoals = std::to_array<ratio_reporter::Goal>({
     {"ErrIdErrId", "ErrorCodeEquality", 2.0},
     {"ErrTestErrTest", "ErrorCodeEquality", 2.0},
     {"ErrIdErrTest", "ErrorCodeEquality", 3.0},
@@ -305,95 +295,9 @@ constexpr auto kGoals = std::to_array<Goal>({
     {"SearchMatches/Stride1MiB", "BreadthFirst/Stride1MiB", 1.5},
 });
 
-// Whether a benchmark ran to its end: Google Benchmark 1.8 and later say so with `skipped`,
-// earlier versions with `error_occurred`.
-template <class Run>
-bool RanToTheEnd(const Run& run) {
-  if constexpr (requires { run.skipped; }) {
-    return run.skipped == decltype(run.skipped){};
-  } else {
-    return !run.error_occurred;
-  }
-}
-
-// The console table, followed by every benchmark's median time as a ratio to the baseline's and
-// by the goals.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (RanToTheEnd(run) && run.run_type == Run::RT_Aggregate &&
-          run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::ostream& out = GetOutputStream();
-    out << std::fixed << std::setprecision(2);
-    const double baseline = MedianTime(kBaseline);
-    if (baseline > 0) {
-      out << "\nMedian time as a ratio to " << kBaseline << ":\n";
-      for (const auto& [name, time] : times_) {
-        out << "  " << std::left << std::setw(32) << name << std::right << std::setw(6)
-            << time / baseline << "\n";
-      }
-    }
-    out << "\nGoals, as a ratio to the peer:\n";
-    for (const Goal& goal : kGoals) {
-      const double match = MedianTime(goal.match);
-      const double peer = MedianTime(goal.peer);
-      if (match > 0 && peer > 0) {
-        const double ratio = match / peer;
-        out << "  " << std::left << std::setw(34) << goal.match << std::setw(34) << goal.peer
-            << std::right << std::setw(6) << ratio << "  (at most " << goal.max_ratio << ")"
-            << (ratio <= goal.max_ratio ? "" : "  MISSED") << "\n";
-      }
-    }
-  }
-
- private:
-  // A benchmark's median time, or 0 if it did not run.
-  [[nodiscard]] double MedianTime(std::string_view name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? 0 : found->second;
-  }
-
-  std::map<std::string, double, std::less<>> times_;
-};
-
-// How the benchmarks run unless the command line says otherwise: each one many times, its runs
-// interleaved at random with the others' so that a slow moment of the machine falls on all of
-// them alike, and only the aggregates reported, of which the median counts.
-constexpr auto kDefaultFlags = std::to_array<std::string_view>({
-    "--benchmark_repetitions=10",
-    "--benchmark_min_time=0.1",
-    "--benchmark_enable_random_interleaving=true",
-    "--benchmark_report_aggregates_only=true",
-});
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::span<char*> given(argv, static_cast<std::size_t>(argc));
-  std::vector<std::string> flags(kDefaultFlags.begin(), kDefaultFlags.end());
-  std::vector<char*> args{given.front()};
-  for (std::string& flag : flags) {
-    args.push_back(flag.data());
-  }
-  args.insert(args.end(), given.begin() + 1, given.end());  // later flags win
-  int arg_count = static_cast<int>(args.size());
-  benchmark::Initialize(&arg_count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) {
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  ratio_reporter::RatioReporter reporter(kBaseline, kGoals);
+  return ratio_reporter::RunBenchmarks(argc, argv, reporter);
 }

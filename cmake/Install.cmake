@@ -12,8 +12,11 @@ install(TARGETS sentinel_errors EXPORT SentinelErrorsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  FILE_SET HEADERS DESTINATION ${header_dir}
   INCLUDES DESTINATION ${header_dir})
+foreach(header IN LISTS SENTINEL_HEADERS)
+  cmake_path(GET header PARENT_PATH subdirectory)
+  install(FILES ${PROJECT_SOURCE_DIR}/src/${header} DESTINATION ${header_dir}/${subdirectory})
+endforeach()
 install(TARGETS sentinel-match RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT SentinelErrorsTargets NAMESPACE SentinelErrors:: DESTINATION ${package_dir})

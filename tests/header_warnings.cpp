@@ -1,4 +1,4 @@
-// Every part of the header at work on values the compiler cannot see through, so that its
+// Every part of the headers at work on values the compiler cannot see through, so that its
 // optimisers and sanitizers look at all of it. Compiled, not run, by header_warnings.cmake,
 // which expects no warning at any optimisation level.
 
@@ -7,8 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "owned_errors.h"
 #include "sentinel_errors.h"
 
 namespace header_warnings {
@@ -77,6 +79,22 @@ int Use(sentinel::ErrorRef err, sentinel::ErrorRef target, std::string_view text
     found += sentinel::Find<Coded>(chain.back()) != nullptr ? 1 : 0;
   }
   return found;
+}
+
+sentinel::Error Owned(std::string_view text, int code, bool constant) {
+  sentinel::Error made = constant ? sentinel::Error{sentinel::ErrId}
+                                  : sentinel::MakeError<sentinel::SentinelError>(text);
+  const sentinel::Error coded = Coded{code};
+  sentinel::Error copy = made;
+  copy = coded;
+  made = std::move(copy);
+  const sentinel::Error wrapped = sentinel::Wrap(made, text);
+  sentinel::Error joined = sentinel::Join({wrapped, coded, sentinel::Error{}});
+  const auto* found = sentinel::Find<Coded>(joined);
+  if (found != nullptr && found->Code() == code && sentinel::Matches(wrapped, sentinel::ErrId)) {
+    return joined;
+  }
+  return sentinel::Wrap(coded, joined ? joined->Error() : text);
 }
 
 }  // namespace header_warnings

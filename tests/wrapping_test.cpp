@@ -242,10 +242,11 @@ class StackProbe final : public sentinel::ErrorKind<StackProbe> {
   return Matches(err, target);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFramesAsBuilt = false;  // the address sanitizer moves locals off the stack
+// The sanitizers move locals off the stack, or make frames larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFramesAsBuilt = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kFramesAsBuilt = false;
 #else
 constexpr bool kFramesAsBuilt = true;

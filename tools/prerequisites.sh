@@ -14,6 +14,7 @@ declare -A probe=(
   [cmake]=cmake [ninja-build]=ninja [g++]=g++ [clang]=clang++
   [libgtest-dev]=/usr/src/googletest/googletest/CMakeLists.txt
   [libbenchmark-dev]=/usr/include/benchmark/benchmark.h
+  [libabsl-dev]=/usr/include/absl/status/status.h [libexpected-dev]=/usr/include/tl/expected.hpp
   [valgrind]=valgrind [strace]=strace [pkgconf]=pkg-config
   [libclang-rt-14-dev]=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.asan-x86_64.a
   [g++-mingw-w64-x86-64]=x86_64-w64-mingw32-g++-posix [wine]=wine [wine64]=wine64
@@ -23,9 +24,10 @@ declare -A probe=(
 
 packages_of() {
   case $1 in
-    release | debug) echo cmake ninja-build g++ clang libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
-    clang) echo cmake ninja-build clang g++ libgtest-dev libbenchmark-dev valgrind strace pkgconf ;;
-    sanitize) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev libbenchmark-dev strace ;;
+    release | debug | clang) echo cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
+      libabsl-dev libexpected-dev valgrind strace pkgconf ;;
+    sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
+      libbenchmark-dev libabsl-dev libexpected-dev strace ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;
     bench) echo valgrind hyperfine ;;
     lint) echo clang-tidy clang-format ;;

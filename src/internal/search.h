@@ -37,11 +37,11 @@ class Question {
 //
 // The errors that one search has reached, in the order it reached them, which is also the queue
 // of errors whose lists are still to be walked: at most kMaxErrorsExamined of them, the examined
-// error first. They are found by address in a hash table of open addressing that is at most half
-// full, so that reaching an error costs about the same whatever the addresses, and nothing is
-// allocated. Only the table's bitmap of used slots is cleared when a search begins; the rest is
-// written as the search fills it. (While compiling, addresses cannot be hashed, and the errors
-// are looked through in turn.)
+// error first. While they are few they are looked through in turn, which most searches never
+// outgrow; beyond that they are found by address in a hash table of open addressing that is at
+// most half full, so that reaching an error costs about the same whatever the addresses, and
+// nothing is allocated. The table is cleared and filled only once it is needed. (While
+// compiling, addresses cannot be hashed, and the errors are always looked through in turn.)
 class Reached {
  public:
   // What reaching an error means for the search.
@@ -51,42 +51,29 @@ class Reached {
     kNoRoom,  // new, and there is no room for it: the search ends
   };
 
-  // A search that has reached `examined`, and nothing else yet.
+  // A search that has reached the errors of `first`, in order, and nothing else yet: no more
+  // than are looked through in turn.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the rest is written as it fills
-  constexpr explicit Reached(const ErrorValue& examined) noexcept {
-    static_cast<void>(Reach(examined));
+  constexpr explicit Reached(std::span<const ErrorValue* const> first) noexcept
+      : count_(first.size()) {
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      errors_[i] = first[i];
+    }
   }
 
   constexpr Outcome Reach(const ErrorValue& err) noexcept {
-    if (std::is_constant_evaluated()) {
+    if (std::is_constant_evaluated() || count_ <= kFew) {
       for (std::size_t i = 0; i < count_; ++i) {
         if (errors_[i] == &err) {
           return Outcome::kAgain;
         }
       }
-      return Add(err);
-    }
-    std::size_t slot = Hash(err);
-    for (; Used(slot); slot = (slot + 1) % kSlots) {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC cannot see that a slot is read only once its bit says that it was written, and that it
-// then holds the index of an error that was.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-      if (errors_[indices_[slot]] == &err) {
-        return Outcome::kAgain;
+      if (std::is_constant_evaluated() || count_ < kFew) {
+        return Add(err);
       }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+      Index();
     }
-    const Outcome outcome = Add(err);
-    if (outcome == Outcome::kFirst) {
-      used_[slot / 64] |= std::uint64_t{1} << (slot % 64);
-      indices_[slot] = static_cast<std::uint16_t>(count_ - 1);
-    }
-    return outcome;
+    return ReachIndexed(err);
   }
 
   // How many errors have been reached, and the one reached `index`-th.
@@ -96,6 +83,7 @@ class Reached {
   }
 
  private:
+  static constexpr std::size_t kFew = 8;  // looked through in turn, at most
   static constexpr int kSlotBits = 9;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   static_assert(kSlots >= 2 * kMaxErrorsExamined);
@@ -108,9 +96,51 @@ class Reached {
     return Outcome::kFirst;
   }
 
-  [[nodiscard]] constexpr bool Used(std::size_t slot) const noexcept {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC cannot see that the table is read only once Index() has cleared it, and a slot only once
+// its bit says that it holds the index of an error reached.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+  // Fills the table with the errors reached so far, from then on the way they are found.
+  void Index() noexcept {
+    used_.fill(0);
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::size_t slot = Hash(*errors_[i]);
+      while (Used(slot)) {
+        slot = (slot + 1) % kSlots;
+      }
+      Occupy(slot, i);
+    }
+  }
+
+  Outcome ReachIndexed(const ErrorValue& err) noexcept {
+    std::size_t slot = Hash(err);
+    for (; Used(slot); slot = (slot + 1) % kSlots) {
+      if (errors_[indices_[slot]] == &err) {
+        return Outcome::kAgain;
+      }
+    }
+    const Outcome outcome = Add(err);
+    if (outcome == Outcome::kFirst) {
+      Occupy(slot, count_ - 1);
+    }
+    return outcome;
+  }
+
+  [[nodiscard]] bool Used(std::size_t slot) const noexcept {
     return ((used_[slot / 64] >> (slot % 64)) & 1U) != 0;
   }
+
+  void Occupy(std::size_t slot, std::size_t index) noexcept {
+    used_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    indices_[slot] = static_cast<std::uint16_t>(index);
+  }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   // The address mixed by the finaliser of MurmurHash3, in which every bit of the address moves
   // about half of the bits of the result: errors laid out at any stride spread over the table.
@@ -124,22 +154,24 @@ class Reached {
     return static_cast<std::size_t>(bits % kSlots);
   }
 
-  std::size_t count_ = 0;
-  std::array<std::uint64_t, kSlots / 64> used_{};  // a bit for each slot
-  std::array<std::uint16_t, kSlots> indices_;      // into errors_
+  std::size_t count_;
+  std::array<std::uint64_t, kSlots / 64> used_;  // a bit for each slot
+  std::array<std::uint16_t, kSlots> indices_;    // into errors_
   std::array<const ErrorValue*, kMaxErrorsExamined> errors_;
 };
 
-// The first error below `err` that `question` says yes to, nearest first and within the bounds
-// that kMaxWrapDepth and kMaxErrorsExamined describe, or null. `err` itself is not asked. Each
-// error is asked when it is first reached, and its list is walked when its turn in the queue
-// comes: so every list is walked once, and the errors are reached through the fewest wraps.
-constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
-                                          const Question& question) noexcept {
-  Reached reached{err};
-  std::size_t depth = 0;      // wraps from `err` down to the error whose list is walked
-  std::size_t level_end = 1;  // where the errors one wrap further down begin
-  for (std::size_t next = 0; next < reached.Count(); ++next) {
+// The search below a chain of errors that each wrap one error: `chain`, whose first is the
+// examined error and each of whose errors wraps the next, all of them asked already, and the
+// list of the last of them, `last_list`, which is walked first. Each error of the chain is a
+// level of its own. Kept out of line, with the table that it needs, so that a search that stays
+// within a short chain never sets up that table.
+[[gnu::noinline]] constexpr const ErrorValue* SearchBelowChain(
+    std::span<const ErrorValue* const> chain, std::span<const ErrorRef> last_list,
+    const Question& question) noexcept {
+  Reached reached{chain};
+  std::size_t depth = chain.size() - 1;  // wraps from the examined error down to `next`
+  std::size_t level_end = chain.size();  // where the errors one wrap further down begin
+  for (std::size_t next = chain.size() - 1; next < reached.Count(); ++next) {
     if (next == level_end) {
       if (++depth == kMaxWrapDepth) {
         return nullptr;
@@ -150,7 +182,7 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
     if (walked.KindInfo().matches_wrapped == nullptr) {
       continue;  // it wraps nothing
     }
-    for (const ErrorRef wrapped : walked.Wrapped()) {
+    for (const ErrorRef wrapped : next == chain.size() - 1 ? last_list : walked.Wrapped()) {
       if (!wrapped) {
         continue;
       }
@@ -168,6 +200,47 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
     }
   }
   return nullptr;
+}
+
+// The first error below `err` that `question` says yes to, nearest first and within the bounds
+// that kMaxWrapDepth and kMaxErrorsExamined describe, or null. `err` itself is not asked. Each
+// error is asked when it is first reached, and its list is walked when its turn in the queue
+// comes: so every list is walked once, and the errors are reached through the fewest wraps.
+//
+// Most errors wrap one error, which wraps one or none in turn: such a chain is followed without
+// a table of the errors reached, for as long as it is short, and with `question` asked directly
+// rather than through its interface.
+template <std::derived_from<Question> Asked>
+constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& question) noexcept {
+  constexpr std::size_t kShortChain = 8;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): written as the chain grows
+  std::array<const ErrorValue*, kShortChain> chain;
+  chain[0] = &err;
+  std::size_t length = 1;
+  std::span<const ErrorRef> list = err.Wrapped();
+  while (list.size() == 1 && length < chain.size()) {
+    if (!list.front()) {
+      return nullptr;
+    }
+    const ErrorValue& next = *list.front();
+    for (std::size_t i = 0; i < length; ++i) {
+      if (chain[i] == &next) {
+        return nullptr;  // a loop: nothing new lies below
+      }
+    }
+    if (question.Ask(next)) {
+      return &next;
+    }
+    if (next.KindInfo().matches_wrapped == nullptr) {
+      return nullptr;
+    }
+    chain[length++] = &next;
+    list = next.Wrapped();
+  }
+  if (list.empty()) {
+    return nullptr;
+  }
+  return SearchBelowChain(std::span(chain.data(), length), list, question);
 }
 
 // The question that Matches() asks of each error it reaches: rules 2 and 3.

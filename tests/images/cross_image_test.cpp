@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image_kinds.h"
@@ -172,6 +173,31 @@ TEST(CrossImageTest, OverloadsAsTemplateArgumentsAreTwoKinds) {
   if (parse_failed != nullptr) {
     EXPECT_EQ(parse_failed->GivenArgument(), 7);
   }
+}
+
+// An Error is freed by the image that allocated it, whichever image drops its last copy.
+TEST(CrossImageTest, AnErrorIsFreedByTheImageThatMadeIt) {
+  using sentinel::internal::Owner;
+  const Owner::Destroyer programs = &sentinel::internal::Destroy<Coded>;
+  sentinel::Error made_there = image_kinds::MadeInLibrary();
+  const Owner* const owner_there = Owner::Of(made_there);
+  ASSERT_NE(owner_there, nullptr);
+  EXPECT_TRUE(owner_there->destroy == image_kinds::LibraryDestroyerOfCoded());
+  EXPECT_EQ(owner_there->destroy == programs, !kLibraryHasRecordsOfItsOwn);
+
+  // The library wraps what the program made; the program finds through the library's wrap.
+  const sentinel::Error made_here = sentinel::MakeError<Coded>(10);
+  const Owner* const owner_here = Owner::Of(made_here);
+  ASSERT_NE(owner_here, nullptr);
+  EXPECT_TRUE(owner_here->destroy == programs);
+  sentinel::Error wrapped = image_kinds::WrappedInLibrary(made_here);
+  EXPECT_EQ(wrapped->Error(), "in the library: coded");
+  EXPECT_EQ(sentinel::Find<Coded>(wrapped), &*made_here);
+
+  image_kinds::DroppedInLibrary(made_here);              // a copy of the program's
+  image_kinds::DroppedInLibrary(std::move(made_there));  // the last copy of the library's
+  wrapped = sentinel::Error{};  // the library's wrap, which holds the program's Coded
+  EXPECT_EQ(owner_here->references.load(), 1U);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "same_named_kind.h"
@@ -63,6 +64,19 @@ const sentinel::ErrorValue& BoxedNumbers() noexcept {
 const sentinel::ErrorValue& ParseFailed() noexcept {
   static const app::ParseNumberFailed failed{7};
   return failed;
+}
+
+sentinel::Error MadeInLibrary() { return sentinel::MakeError<test_kinds::Coded>(9); }
+
+sentinel::Error WrappedInLibrary(sentinel::Error cause) {
+  return sentinel::Wrap(std::move(cause), "in the library");
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): taken, and dropped, here
+void DroppedInLibrary(sentinel::Error err) noexcept { static_cast<void>(err); }
+
+sentinel::internal::Owner::Destroyer LibraryDestroyerOfCoded() noexcept {
+  return &sentinel::internal::Destroy<test_kinds::Coded>;
 }
 
 bool HasTypeInformation() noexcept { return sentinel::internal::TypeInfo<int>() != nullptr; }

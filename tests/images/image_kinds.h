@@ -4,6 +4,7 @@
 #ifndef SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
 #define SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
 
+#include "owned_errors.h"
 #include "sentinel_errors.h"
 
 #if defined(_WIN32)
@@ -34,6 +35,14 @@ IMAGE_KINDS_API const sentinel::ErrorValue& StoreNotFound() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& BoxedText() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& BoxedNumbers() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& ParseFailed() noexcept;
+
+// Owned errors, made and dropped by the library: a test_kinds::Coded{9} that it made with
+// MakeError(); `cause` wrapped with the context "in the library"; an Error dropped there; and
+// the function with which the library destroys a Coded that it allocated.
+IMAGE_KINDS_API sentinel::Error MadeInLibrary();
+IMAGE_KINDS_API sentinel::Error WrappedInLibrary(sentinel::Error cause);
+IMAGE_KINDS_API void DroppedInLibrary(sentinel::Error err) noexcept;
+IMAGE_KINDS_API sentinel::internal::Owner::Destroyer LibraryDestroyerOfCoded() noexcept;
 
 // How the library was built: with run-time type information, and by GCC (whose spellings of
 // plain names the records keep).

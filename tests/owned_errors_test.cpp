@@ -1,0 +1,225 @@
+#include "owned_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "test_kinds.h"
+
+namespace {
+
+using sentinel::ErrId;
+using sentinel::Error;
+using sentinel::ErrorRef;
+using sentinel::ErrTest;
+using sentinel::Find;
+using sentinel::Join;
+using sentinel::MakeError;
+using sentinel::Matches;
+using sentinel::SentinelError;
+using sentinel::Wrap;
+using test_kinds::Coded;
+using test_kinds::UserNotFound;
+
+// A text built at run time, in storage that the test destroys before it looks at the error.
+std::string RunTime(std::string_view text) { return std::string(text); }
+
+// The text an Error writes to a stream.
+std::string Printed(const Error& err) {
+  std::ostringstream out;
+  out << err;
+  return out.str();
+}
+
+// What a call gives: an error or none, its text, a target it matches, one it does not, and the
+// Coded that Find() reads from it (0 for none).
+struct OwnedCase {
+  const char* name = "";
+  Error err;
+  std::string_view text;
+  ErrorRef matches;
+  ErrorRef does_not_match;
+  int found_code = 0;
+};
+
+void ExpectAsTheCaseSays(const OwnedCase& c) {
+  EXPECT_EQ(static_cast<bool>(c.err), c.text != sentinel::kNoErrorText) << c.name;
+  EXPECT_EQ(Printed(c.err), c.text) << c.name;
+  EXPECT_TRUE(Matches(c.err, c.matches)) << c.name;
+  EXPECT_FALSE(Matches(c.err, c.does_not_match)) << c.name;
+  const auto* found = Find<Coded>(c.err);
+  EXPECT_EQ(found == nullptr ? 0 : found->Code(), c.found_code) << c.name;
+}
+
+TEST(OwnedErrorsTest, WhatEachCallGives) {
+  Error made_wrong_id;
+  {
+    const std::string text = RunTime("Wrong ID");
+    made_wrong_id = MakeError<SentinelError>(text);
+  }
+  const Error coded7 = Coded{7};
+  static constexpr Coded kSeven{7};
+  static constexpr Coded kEight{8};
+  const auto cases = std::to_array<OwnedCase>({
+      {"no error", Error{}, "<no error>", {}, ErrId, 0},
+      {"a constant", ErrId, "Wrong ID", ErrId, ErrTest, 0},
+      {"a temporary moved in", Coded{7}, "coded", kSeven, kEight, 7},
+      {"MakeError of a kind", MakeError<Coded>(8), "coded", kEight, kSeven, 8},
+      {"MakeError<SentinelError> of a text made at run time", made_wrong_id, "Wrong ID", ErrId,
+       ErrTest, 0},
+      {"a wrapped constant", Wrap(ErrId, "loading config /x.conf"),
+       "loading config /x.conf: Wrong ID", ErrId, ErrTest, 0},
+      {"a wrap of a wrap", Wrap(Wrap(coded7, "line 3"), "loading config /x.conf"),
+       "loading config /x.conf: line 3: coded", kSeven, kEight, 7},
+      {"a wrap of a kind with its own Is", Wrap(UserNotFound{}, "user 12"), "user 12: no such user",
+       ErrId, ErrTest, 0},
+      {"a wrap of no error", Wrap(Error{}, "loading config"), "<no error>", {}, ErrId, 0},
+      {"an empty context", Wrap(ErrTest, ""), ": Wrong Test", ErrTest, ErrId, 0},
+      {"a join", Join({ErrId, Error{}, coded7}), "Wrong ID\ncoded", ErrId, ErrTest, 7},
+      {"a join reaches its second", Join(made_wrong_id, Error{}, coded7), "Wrong ID\ncoded", kSeven,
+       kEight, 7},
+      {"a join of one", Join({ErrTest}), "Wrong Test", ErrTest, ErrId, 0},
+      {"a join of no errors", Join(Error{}, Error{}), "<no error>", {}, ErrId, 0},
+      {"a join of nothing", Join(std::span<const Error>{}), "<no error>", {}, ErrId, 0},
+      {"a wrap of a join", Wrap(Join({ErrTest, coded7}), "both"), "both: Wrong Test\ncoded", kSeven,
+       ErrId, 7},
+  });
+  for (const OwnedCase& c : cases) {
+    ExpectAsTheCaseSays(c);
+  }
+}
+
+TEST(OwnedErrorsTest, AConstantIsTheConstantItself) {
+  const Error err = ErrId;
+  EXPECT_EQ(&*err, &ErrId);
+  EXPECT_EQ(Find<SentinelError>(err), &ErrId);
+  EXPECT_EQ(sentinel::internal::Owner::Of(err), nullptr);
+  static constexpr Coded kCoded404{404};
+  const Error coded = kCoded404;
+  EXPECT_EQ(Find<Coded>(coded), &kCoded404);
+  EXPECT_EQ(Find<SentinelError>(Wrap(ErrId, "context")), &ErrId);
+}
+
+// A local returned by name is moved into an allocation of its own, text and all.
+Error FromALocal(int code) {
+  const Coded local{code};
+  return local;
+}
+Error FromALocalSentinel() {
+  std::string text = RunTime("Wrong ID");
+  const SentinelError local{text};
+  return local;
+}
+
+TEST(OwnedErrorsTest, ALocalReturnedByNameIsCopied) {
+  const Error coded = FromALocal(9);
+  EXPECT_NE(sentinel::internal::Owner::Of(coded), nullptr);
+  EXPECT_EQ(Find<Coded>(coded)->Code(), 9);
+  const Error sentinel = FromALocalSentinel();
+  EXPECT_TRUE(Matches(sentinel, ErrId));
+}
+
+TEST(OwnedErrorsTest, ASentinelMadeAtRunTimeIsTheSentinelBothWays) {
+  Error made;
+  {
+    std::string text = RunTime("Wrong ID");
+    made = MakeError<SentinelError>(text);
+    text.assign("overwritten");
+  }
+  EXPECT_TRUE(Matches(made, ErrId));
+  EXPECT_TRUE(Matches(ErrId, made));
+  EXPECT_TRUE(made->Equals(ErrId));
+  EXPECT_FALSE(Matches(made, ErrTest));
+  // Its own copy of the text, NULs included.
+  EXPECT_EQ(MakeError<SentinelError>("a\0b")->Error(), std::string_view("a\0b", 3));
+  const Error moved_in = SentinelError{"Wrong Test"};
+  EXPECT_NE(moved_in->Error().data(), std::string_view("Wrong Test").data());
+  EXPECT_TRUE(Matches(moved_in, ErrTest));
+}
+
+TEST(OwnedErrorsTest, CopiesShareTheValueAndMovesEmptyTheSource) {
+  Error original = MakeError<Coded>(7);
+  const sentinel::ErrorValue* const value = &*original;
+
+  Error copy = original;
+  EXPECT_EQ(&*copy, value);
+  Error assigned = ErrTest;
+  assigned = original;
+  EXPECT_EQ(&*assigned, value);
+  const Error& itself = assigned;
+  assigned = itself;
+  EXPECT_EQ(&*assigned, value);
+  EXPECT_EQ(sentinel::internal::Owner::Of(original)->references.load(), 3U);
+
+  Error moved = std::move(original);
+  EXPECT_FALSE(original);  // NOLINT(bugprone-use-after-move): a moved Error is empty
+  EXPECT_EQ(&*moved, value);
+  assigned = ErrId;
+  copy = Error{};
+  EXPECT_EQ(sentinel::internal::Owner::Of(moved)->references.load(), 1U);
+  EXPECT_EQ(Find<Coded>(moved)->Code(), 7);
+}
+
+// How many of `errors` match ErrId, counted over `rounds` rounds, each error copied and
+// dropped as it is matched.
+int MatchedOverRounds(const std::vector<Error>& errors, int rounds) {
+  int matched = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (const Error& err : errors) {
+      const Error copy = err;  // NOLINT(performance-unnecessary-copy-initialization): tested
+      matched += Matches(copy, ErrId) ? 1 : 0;
+    }
+  }
+  return matched;
+}
+
+TEST(OwnedErrorsTest, ErrorsKeptInAVectorAndHandedBetweenThreads) {
+  constexpr int kErrors = 64;
+  constexpr int kRounds = 100;
+  std::vector<Error> kept;
+  kept.reserve(kErrors);
+  for (int i = 0; i < kErrors; ++i) {
+    kept.push_back(i % 2 == 0 ? MakeError<Coded>(i) : Wrap(ErrId, "item " + std::to_string(i)));
+  }
+  kept.reserve(kept.capacity() * 2);  // moved to new storage, and still the same errors
+
+  std::array<int, 4> matched{};
+  std::vector<std::thread> threads;
+  for (int& count : matched) {
+    threads.emplace_back([copies = kept, &count] { count = MatchedOverRounds(copies, kRounds); });
+  }
+  kept.clear();  // the threads' copies keep every value alive
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const int count : matched) {
+    EXPECT_EQ(count, kErrors / 2 * kRounds);
+  }
+
+  Error handed_back;
+  std::thread worker([&handed_back] { handed_back = Wrap(Coded{5}, "in a worker"); });
+  worker.join();
+  EXPECT_EQ(Printed(handed_back), "in a worker: coded");
+  EXPECT_EQ(Find<Coded>(handed_back)->Code(), 5);
+}
+
+TEST(OwnedErrorsTest, PrintsTheTextOfAnErrorRefToo) {
+  std::ostringstream out;
+  out << ErrorRef{} << "|" << ErrorRef{ErrTest} << "|" << Wrap(ErrId, "a");
+  EXPECT_EQ(out.str(), "<no error>|Wrong Test|a: Wrong ID");
+}
+
+#if defined(__cpp_lib_format)
+TEST(OwnedErrorsTest, FormatsAsAString) {
+  EXPECT_EQ(std::format("[{}] [{:>10}] [{}]", Wrap(ErrId, "a"), ErrorRef{ErrTest}, Error{}),
+            "[a: Wrong ID] [Wrong Test] [<no error>]");
+}
+#endif
+
+}  // namespace

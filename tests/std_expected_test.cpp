@@ -1,0 +1,7 @@
+// sentinel::Error as the error type of std::expected (C++23).
+
+#include <expected>
+
+namespace expected_under_test = std;
+
+#include "expected_test.h"

@@ -1,0 +1,7 @@
+// sentinel::Error as the error type of tl::expected (C++20).
+
+#include <tl/expected.hpp>
+
+namespace expected_under_test = tl;
+
+#include "expected_test.h"
