@@ -21,7 +21,7 @@ inline constexpr sentinel::SentinelError kNotFound{"not found"};
 template <class T>
 using Result = expected_under_test::expected<T, Error>;
 
-Result<int> ParsePort(const std::string& text) {
+inline Result<int> ParsePort(const std::string& text) {
   if (text.empty()) {
     // A constant is named as an Error where a template passes it on.
     return expected_under_test::unexpected(Error(kNotFound));
@@ -33,7 +33,7 @@ Result<int> ParsePort(const std::string& text) {
   return std::stoi(text);
 }
 
-Result<std::string> Address(const std::string& host, const std::string& port) {
+inline Result<std::string> Address(const std::string& host, const std::string& port) {
   const Result<int> parsed = ParsePort(port);
   if (!parsed) {
     return expected_under_test::unexpected(sentinel::Wrap(parsed.error(), "address of " + host));

@@ -191,6 +191,7 @@ TEST(OwnedErrorsTest, ErrorsKeptInAVectorAndHandedBetweenThreads) {
 
   std::array<int, 4> matched{};
   std::vector<std::thread> threads;
+  threads.reserve(matched.size());
   for (int& count : matched) {
     threads.emplace_back([copies = kept, &count] { count = MatchedOverRounds(copies, kRounds); });
   }
