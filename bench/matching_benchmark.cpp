@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "owned_errors.h"
 #include "ratio_reporter.h"
 #include "search_graphs.h"
 #include "sentinel_errors.h"
@@ -112,6 +114,34 @@ class WrapGraph {
 // three of the next level, so that the errors of the last level are reached in 4,131 ways.
 void ChainOf256(benchmark::State& state) { Match(state, test_kinds::Chain(256, {}).Top(), ErrId); }
 void SharedGraphOf256(benchmark::State& state) { Match(state, WrapGraph(5, 51, 3).Top(), ErrId); }
+
+// Deciding at the top of a program: an error wrapped eight times over ErrTest, asked about four
+// conditions at once, of which the last is ErrTest, next to one Matches() of ErrTest alone.
+sentinel::Error WrappedEightTimes() {
+  sentinel::Error err = ErrTest;
+  for (int level = 0; level < 8; ++level) {
+    err = sentinel::Wrap(std::move(err), "level " + std::to_string(level));
+  }
+  return err;
+}
+
+inline constexpr SentinelError kNotFound{"not found"};
+inline constexpr SentinelError kMalformed{"malformed"};
+
+void MatchesOnWrappedEight(benchmark::State& state) {
+  const sentinel::Error err = WrappedEightTimes();
+  Match(state, *err, ErrTest);
+}
+
+void FirstMatchOfFourOnWrappedEight(benchmark::State& state) {
+  const sentinel::Error wrapped = WrappedEightTimes();
+  ErrorRef err = wrapped;
+  const std::array<ErrorRef, 4> targets{kNotFound, ErrId, kMalformed, ErrTest};
+  for ([[maybe_unused]] auto _ : state) {
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(sentinel::FirstMatch(err, targets));
+  }
+}
 
 // Graphs on which the search's cost could grow faster than the graph: a chain of a million,
 // a million errors straight below one, a list of 100,000 entries that repeat 300 errors with
@@ -253,6 +283,8 @@ BENCHMARK(OtherKindNoIs);
 BENCHMARK(ErrIdOtherKind);
 BENCHMARK(ChainOf256);
 BENCHMARK(SharedGraphOf256);
+BENCHMARK(MatchesOnWrappedEight);
+BENCHMARK(FirstMatchOfFourOnWrappedEight);
 
 BENCHMARK_CAPTURE(SearchMatches, Chain1e6, GraphName::kChain1e6);
 BENCHMARK_CAPTURE(BreadthFirst, Chain1e6, GraphName::kChain1e6);
@@ -293,6 +325,7 @@ constexpr auto kGoals = std::to_array<ratio_reporter::Goal>({
     {"SearchMatches/Stride4096", "BreadthFirst/Stride4096", 1.5},
     {"SearchMatches/Stride5168", "BreadthFirst/Stride5168", 1.5},
     {"SearchMatches/Stride1MiB", "BreadthFirst/Stride1MiB", 1.5},
+    {"FirstMatchOfFourOnWrappedEight", "MatchesOnWrappedEight", 1.5},
 });
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace sentinel {
 
 namespace {
 
-// The error that Wrap() makes: a text of its own, and the cause it wraps and keeps alive.
+// The error that Wrap() and Describe() make: a text of its own, and the cause it wraps and keeps
+// alive.
 class WrapError final : public ErrorKind<WrapError> {
  public:
   WrapError(sentinel::Error cause, std::string_view text) noexcept
@@ -74,6 +75,17 @@ Error Wrap(Error cause, std::string_view context) {
     separator[1] = kContextSeparator[1];
     Append(separator + kContextSeparator.size(), cause_text);
     return ::new (where) WrapError(std::move(cause), std::string_view(chars, size));
+  });
+}
+
+Error Describe(Error condition, std::string_view text) {
+  if (!condition) {
+    return {};
+  }
+  return internal::Own<WrapError>(text.size(), [&](void* where, std::byte* extra) {
+    auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
+    Append(chars, text);
+    return ::new (where) WrapError(std::move(condition), std::string_view(chars, text.size()));
   });
 }
 

@@ -8,8 +8,13 @@
 //   Error         owns one error value of any kind, or nothing; copies share the value.
 //   MakeError<K>  a K made in one allocation, owned by the Error it gives.
 //   Wrap          an error with context added on the way up, wrapping its cause.
+//   Describe      an error with a text of its own, wrapping the condition it counts as.
 //   Join          several errors as one, wrapping each.
 //   operator<<    the text, on a std::ostream; and std::formatter where <format> exists.
+//
+// and, from system_errors.h, which it includes: Condition, a portable condition made from a
+// std::errc, and CodeError, a std::error_code with its message (FromErrorCode, FromErrno and,
+// on Windows, FromLastError), which matches the Conditions its code is equivalent to.
 //
 // Example:
 //
@@ -70,12 +75,6 @@ class Error;
 namespace internal {
 struct Owner;
 }  // namespace internal
-
-// ErrorKindType
-//
-// A class that is an error kind: derived from ErrorKind of itself.
-template <class Kind>
-concept ErrorKindType = std::is_class_v<Kind> && std::is_base_of_v<ErrorKind<Kind>, Kind>;
 
 // MovedErrorValue
 //
@@ -178,6 +177,15 @@ template <ErrorKindType Kind, class... Args>
 // once. The wrap of an empty cause is empty, and allocates nothing: no error stays no error.
 [[nodiscard]] Error Wrap(Error cause, std::string_view context);
 
+// Describe()
+//
+// An error whose text is `text` exactly, and which wraps `condition`, so that Matches() and
+// Find() reach the condition through it: one call for an error that says what happened in its
+// own words and counts as a condition the program decides on, such as
+// `Describe(kBadInput, "bad user id \"abc\"")`. Made in one allocation. An empty condition gives
+// an empty result.
+[[nodiscard]] Error Describe(Error condition, std::string_view text);
+
 // Join()
 //
 // One error that wraps each of `errors` that is not empty, in order, so that Matches() and
@@ -224,5 +232,8 @@ struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {
   }
 };
 #endif
+
+// System errors and portable conditions, which this header's users have with it.
+#include "system_errors.h"  // IWYU pragma: export
 
 #endif  // SENTINEL_ERRORS_OWNED_ERRORS_H_

@@ -5,9 +5,11 @@
 // are the same sentinel, wherever and however each was made. This header offers:
 //
 //   ErrorValue      the interface every error kind implements.
-//   ErrorKind<K>    the base class of a kind K, which gives K its identity.
+//   ErrorKind<K>    the base class of a kind K, which gives K its identity, and names the
+//                   errors K counts as, if any.
 //   ErrorRef        a borrowed handle to an error of any kind, or empty for "no error".
 //   Matches         whether an examined error, or an error it wraps, matches a target error.
+//   FirstMatch      the first of several targets that an error matches, in one search.
 //   Find<K>         the nearest error of kind K among an error and the errors it wraps.
 //   SentinelError   the kind whose identity is its text, and the sentinels ErrId and ErrTest.
 //
@@ -16,20 +18,17 @@
 //   sentinel::ErrorRef err = LookUp(id);  // empty when the lookup worked
 //   if (sentinel::Matches(err, sentinel::ErrId)) { ... }
 //
-// Matching decides by equality first and then by the examined error's own Is(), which a kind
-// overrides to answer for errors it is not equal to; then it does the same for the errors that
-// the examined error wraps, nearest first. Is() is asked of the examined error and what it
-// wraps, never of the target, so matching is directional.
+// Matching decides by equality first, and then by what the examined error's kind declares it
+// counts as and by its own Is(), which a kind overrides to answer for errors it is not equal to;
+// then it does the same for the errors that the examined error wraps, nearest first. Is() is asked
+// of the examined error and what it wraps, never of the target, so matching is directional.
 //
 // Defining a kind of your own:
 //
 //   // A failed lookup, which also counts as ErrId.
-//   class UserNotFound final : public sentinel::ErrorKind<UserNotFound> {
+//   class UserNotFound final : public sentinel::ErrorKind<UserNotFound, sentinel::ErrId> {
 //    public:
 //     constexpr std::string_view Error() const noexcept override { return "no such user"; }
-//     constexpr bool Is(const sentinel::ErrorValue& target) const noexcept override {
-//       return target.Equals(sentinel::ErrId);
-//     }
 //   };
 //
 //   constexpr UserNotFound kUserNotFound{};
@@ -88,6 +87,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -217,12 +217,20 @@ class ErrorValue {
   const internal::ErrorKindInfo* kind_;
 };
 
-// ErrorKind<Kind>
+// ErrorKind<Kind, kCountsAs...>
 //
 // The base class of an error kind, used as `class Kind final : public ErrorKind<Kind>`. It gives
 // Kind its identity, and it can be the base of Kind alone: its constructors are Kind's only, so
 // that no other class can pass itself off as a Kind, and Kind must be final, so that no subclass
 // has an Is() or an operator== that matching would never ask.
+//
+// After Kind come the errors that every value of Kind counts as, if any: error objects of static
+// storage duration, named in the declaration, such as
+//
+//   class NoSuchUser final : public sentinel::ErrorKind<NoSuchUser, kNotFound> { ... };
+//
+// Matching then says true for a target that equals one of them, by rule 3, without Kind writing
+// an Is() (see Matches()). A Kind that writes one keeps it, and its declared errors count too.
 //
 // Kind implements Error() and may override Is() and Wrapped(). If Kind has an operator==, that
 // operator is its equality as an error; otherwise Kind has none, and Matches() goes straight on
@@ -232,9 +240,12 @@ class ErrorValue {
 //
 // Copying a value copies Kind's members and points the copy to the record of the image that
 // makes the copy.
-template <class Kind>
+template <class Kind, const auto&... kCountsAs>
 // NOLINTNEXTLINE(cppcoreguidelines-special-member-functions): a move copies, as nothing moves
 class ErrorKind : public ErrorValue {
+  static_assert((std::is_base_of_v<ErrorValue, std::remove_cvref_t<decltype(kCountsAs)>> && ...),
+                "sentinel::ErrorKind<Kind, kCountsAs...>: what a kind counts as are errors");
+
  private:
   friend Kind;
   constexpr ErrorKind() noexcept;
@@ -245,6 +256,20 @@ class ErrorKind : public ErrorValue {
 
  protected:
   constexpr ~ErrorKind() = default;
+};
+
+namespace internal {
+// Declared, never defined: what it gives names the kind that an ErrorKind base was made for.
+template <class Kind, const auto&... kCountsAs>
+Kind* KindOfBase(const ErrorKind<Kind, kCountsAs...>* base);
+}  // namespace internal
+
+// ErrorKindType
+//
+// A class that is an error kind: derived from an ErrorKind made for itself.
+template <class Kind>
+concept ErrorKindType = std::is_class_v<Kind> && requires(const Kind* kind) {
+  { internal::KindOfBase(kind) } -> std::same_as<Kind*>;
 };
 
 // Bounds on how far matching follows wrapped errors, and what matching guarantees within them.
@@ -273,7 +298,9 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 //   1. If either handle is empty, the result is true exactly when both are.
 //   2. If `err` equals `target` (same kind, and equal by the kind's operator==), true.
 //      A kind without equality never matches by this rule.
-//   3. If `err.Is(target)` says true, true.
+//   3. If `err`'s kind counts as `target` (`target` equals one of the errors that the kind
+//      declares after it in ErrorKind<Kind, ...>), or if `err.Is(target)` says true, true. The
+//      declared errors are looked at first, and Is() is asked only if none of them is `target`.
 //   4. Otherwise, rules 2 and 3 are applied, with the same target, to each error that `err`
 //      wraps, nearest first (see kMaxWrapDepth), within kMaxWrapDepth and kMaxErrorsExamined;
 //      true at the first that matches, false if none does.
@@ -325,6 +352,21 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 //   static_assert(sentinel::Find<Coded>(sentinel::ErrId) == nullptr);
 template <class Kind>
 [[nodiscard]] constexpr const Kind* Find(ErrorRef err) noexcept;
+
+// FirstMatch()
+//
+// The index of the first of `targets` that `err` matches, in the order the targets are given,
+// or none: the answer that asking Matches(err, target) of each target in turn would give, found
+// in one search through what `err` wraps, however many targets there are. It may ask Is() of
+// other pairs of errors and targets than those separate matches would, and no more than once
+// of each.
+//
+// Example, deciding at the top of a program:
+//
+//   const std::array<sentinel::ErrorRef, 2> kExitConditions{kNotFound, kMalformed};
+//   switch (sentinel::FirstMatch(err, kExitConditions).value_or(2)) { ... }
+[[nodiscard]] constexpr std::optional<std::size_t> FirstMatch(
+    ErrorRef err, std::span<const ErrorRef> targets) noexcept;
 
 // SentinelError
 //
@@ -393,11 +435,12 @@ constexpr bool ErrorValue::IsSameKindAs(const ErrorValue& other) const noexcept 
   return internal::OneKind(*kind_, *other.kind_);
 }
 
-template <class Kind>
-constexpr ErrorKind<Kind>::ErrorKind() noexcept : ErrorValue(internal::kKindInfo<Kind>) {}
+template <class Kind, const auto&... kCountsAs>
+constexpr ErrorKind<Kind, kCountsAs...>::ErrorKind() noexcept
+    : ErrorValue(internal::kKindInfo<Kind>) {}
 
-template <class Kind>
-constexpr ErrorKind<Kind>::ErrorKind(const ErrorKind& /*other*/) noexcept
+template <class Kind, const auto&... kCountsAs>
+constexpr ErrorKind<Kind, kCountsAs...>::ErrorKind(const ErrorKind& /*other*/) noexcept
     : ErrorValue(internal::kKindInfo<Kind>) {}
 
 // Defined here, where the base's constructor is, so that every compiler can evaluate them while
@@ -429,14 +472,14 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
       return internal::EqualSentinels(*err, *target);
     }
   } else if (kind.image == target_kind.image && kind.matches_wrapped == nullptr) {
-    return kind.overrides_is && err->Is(*target);
+    return internal::MatchesByRule3(*err, *target);
   }
   return internal::MatchesAnyKind(*err, *target);
 }
 
 template <class Kind>
 constexpr const Kind* Find(ErrorRef err) noexcept {
-  static_assert(std::is_base_of_v<ErrorKind<Kind>, Kind>, "Find<Kind>(): Kind is an error kind");
+  static_assert(ErrorKindType<Kind>, "Find<Kind>(): Kind is an error kind");
   if (!err) {
     return nullptr;
   }
@@ -448,6 +491,23 @@ constexpr const Kind* Find(ErrorRef err) noexcept {
   }
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Kind
   return static_cast<const Kind*>(found);
+}
+
+constexpr std::optional<std::size_t> FirstMatch(ErrorRef err,
+                                                std::span<const ErrorRef> targets) noexcept {
+  if (!err) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (!targets[i]) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+  const internal::FirstOfTargets first{targets};
+  if (!first.Ask(*err) && err->KindInfo().matches_wrapped != nullptr) {
+    static_cast<void>(internal::SearchWrapped(*err, first));
+  }
+  return first.Found();
 }
 
 // The sentinels: constants, fixed at build time.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +83,13 @@ class BuiltGraph {
     return -1;
   }
   [[nodiscard]] sentinel::ErrorRef Target() const { return target_; }
+  // One more error to match the graph against, kept as long as the graph.
+  sentinel::ErrorRef MakeTarget(const Node& node) {
+    if (node.sentinel) {
+      return more_sentinels_.emplace_back(Text(node.text));
+    }
+    return more_graph_errors_.emplace_back(node, -1, no_list_, asked_);
+  }
   // The indices of the nodes whose Is() was asked, in the order it was, -1 for the target's.
   [[nodiscard]] const std::vector<int>& Asked() const { return asked_; }
 
@@ -97,6 +106,8 @@ class BuiltGraph {
   std::vector<sentinel::ErrorRef> no_list_;
   std::vector<GraphError> graph_errors_;
   std::vector<sentinel::SentinelError> sentinels_;
+  std::deque<sentinel::SentinelError> more_sentinels_;  // where errors never move
+  std::deque<GraphError> more_graph_errors_;
   std::vector<sentinel::ErrorRef> refs_;
   sentinel::ErrorRef target_;
   std::vector<int> asked_;
@@ -213,6 +224,34 @@ std::string Check(const Graph& graph, const Expected& expected) {
   return problems;
 }
 
+std::string CheckFirstMatch(const Graph& graph, const std::vector<Node>& targets) {
+  BuiltGraph built(graph);
+  std::vector<sentinel::ErrorRef> refs;
+  refs.reserve(targets.size());
+  std::optional<std::size_t> by_matches;
+  std::optional<std::size_t> by_model;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    refs.push_back(built.MakeTarget(targets[i]));
+    if (!by_matches && sentinel::Matches(built.Root(), refs.back())) {
+      by_matches = i;
+    }
+    Graph one = graph;
+    one.target = targets[i];
+    if (!by_model && Model(one).matches) {
+      by_model = i;
+    }
+  }
+  const std::optional<std::size_t> first = sentinel::FirstMatch(built.Root(), refs);
+  const auto shown = [](std::optional<std::size_t> index) {
+    return index ? std::to_string(*index) : std::string("none");
+  };
+  if (first != by_matches || first != by_model) {
+    return "FirstMatch() gave " + shown(first) + ", Matches() in turn " + shown(by_matches) +
+           ", the model " + shown(by_model);
+  }
+  return {};
+}
+
 Graph FromBytes(std::span<const std::uint8_t> bytes) {
   std::size_t at = 0;
   const auto next = [&]() -> unsigned { return at < bytes.size() ? bytes[at++] : 0U; };
@@ -261,6 +300,12 @@ Node RandomGraphs::RandomNode(std::size_t node_count) {
     }
   }
   return node;
+}
+
+Node RandomGraphs::Target() {
+  Node target = RandomNode(0);
+  target.wraps.clear();
+  return target;
 }
 
 Graph RandomGraphs::Next() {

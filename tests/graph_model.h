@@ -57,6 +57,11 @@ Expected Model(const Graph& graph);
 // nothing.
 std::string Check(const Graph& graph, const Expected& expected);
 
+// Builds the graph and each of `targets`, and checks that FirstMatch() of nodes[0] and the targets
+// gives what asking Matches() of each target in turn gives, and what the model gives for each.
+// Returns what disagrees, or nothing.
+std::string CheckFirstMatch(const Graph& graph, const std::vector<Node>& targets);
+
 // A graph read from fuzzer input: every input gives one.
 Graph FromBytes(std::span<const std::uint8_t> bytes);
 
@@ -66,6 +71,7 @@ class RandomGraphs {
  public:
   explicit RandomGraphs(std::uint64_t seed) : state_(seed) {}
   Graph Next();
+  Node Target();  // an error to match graphs against, which wraps nothing
 
  private:
   std::uint64_t Below(std::uint64_t bound);  // uniform enough in [0, bound)

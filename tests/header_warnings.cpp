@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,26 @@ sentinel::Error Owned(std::string_view text, int code, bool constant) {
     return joined;
   }
   return sentinel::Wrap(coded, joined ? joined->Error() : text);
+}
+
+inline constexpr sentinel::Condition kNoSuchFile{std::errc::no_such_file_or_directory};
+
+class Declared final : public sentinel::ErrorKind<Declared, sentinel::ErrId, kNoSuchFile> {
+ public:
+  [[nodiscard]] std::string_view Error() const noexcept override { return "declared"; }
+};
+
+std::size_t Decided(sentinel::ErrorRef err, int number, std::string_view text) {
+  const sentinel::Error from_errno = sentinel::FromErrno(number);
+  const sentinel::Error described = sentinel::Describe(from_errno, text);
+  const sentinel::Error declared = Declared{};
+  const std::array<sentinel::ErrorRef, 4> targets{kNoSuchFile, sentinel::ErrTest, err,
+                                                  sentinel::ErrorRef{}};
+  std::size_t decided = sentinel::FirstMatch(err, targets).value_or(9);
+  decided += sentinel::FirstMatch(described, targets).value_or(9);
+  decided += sentinel::FirstMatch(declared, targets).value_or(9);
+  decided += sentinel::Matches(declared, sentinel::ErrId) ? 1U : 0U;
+  return decided;
 }
 
 }  // namespace header_warnings

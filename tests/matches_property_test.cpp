@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graph_model.h"
 #include "sentinel_errors.h"
@@ -37,6 +38,20 @@ TEST(MatchesPropertyTest, AgreesWithTheModelOnGraphsOfEveryShape) {
   EXPECT_GT(seen.not_matching, kGraphs / 10);
   EXPECT_GT(seen.beyond_depth, kGraphs / 100);
   EXPECT_GT(seen.beyond_count, kGraphs / 100);
+}
+
+TEST(MatchesPropertyTest, FirstMatchIsTheFirstTargetThatMatches) {
+  constexpr int kGraphs = 2000;
+  graph_model::RandomGraphs graphs(20261216);
+  int found = 0;
+  for (int i = 0; i < kGraphs; ++i) {
+    const graph_model::Graph graph = graphs.Next();
+    const std::vector<graph_model::Node> targets{graph.target, graphs.Target(), graphs.Target(),
+                                                 graphs.Target()};
+    ASSERT_EQ(graph_model::CheckFirstMatch(graph, targets), "") << "graph " << i;
+    found += graph_model::Model(graph).matches ? 1 : 0;
+  }
+  EXPECT_GT(found, kGraphs / 10);  // the graphs are not all of one answer
 }
 
 }  // namespace

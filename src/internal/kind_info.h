@@ -37,6 +37,8 @@ struct ErrorKindInfo {
   // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
   bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
   bool overrides_is;
+  // The errors that the kind declares that it counts as (ErrorKind<Kind, kCountsAs...>).
+  std::span<const ErrorValue* const> counts_as;
   // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
   // (MatchesWrapped(), in search.h); null for a kind that wraps nothing, so that a program whose
   // kinds wrap nothing carries no search through wrapped errors.
@@ -127,6 +129,15 @@ consteval bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/)
 
 constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept;
 
+// The errors that a kind declares it counts as, taken from its ErrorKind base.
+template <const auto&... kCountsAs>
+inline constexpr std::array<const ErrorValue*, sizeof...(kCountsAs)> kCountsAsOf{&kCountsAs...};
+template <class Kind, const auto&... kCountsAs>
+constexpr std::span<const ErrorValue* const> CountsAsOf(
+    const ErrorKind<Kind, kCountsAs...>* /*base*/) noexcept {
+  return kCountsAsOf<kCountsAs...>;
+}
+
 template <class Kind>
 consteval ErrorKindInfo MakeKindInfo() noexcept {
   static_assert(std::is_final_v<Kind>,
@@ -141,6 +152,7 @@ consteval ErrorKindInfo MakeKindInfo() noexcept {
                      .equality = Equality::kNone,
                      .equal_by_operator = nullptr,
                      .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
+                     .counts_as = CountsAsOf(static_cast<const Kind*>(nullptr)),
                      .matches_wrapped = nullptr};
   if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
     info.matches_wrapped = &MatchesWrapped;
@@ -197,6 +209,17 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
       return &lhs == &rhs || kind.equal_by_operator(lhs, rhs);
   }
   return false;
+}
+
+// Rule 3 of Matches(): whether the kind of `err` counts as `target`, or its Is() says so.
+constexpr bool MatchesByRule3(const ErrorValue& err, const ErrorValue& target) noexcept {
+  const ErrorKindInfo& kind = err.KindInfo();
+  for (const ErrorValue* counted_as : kind.counts_as) {
+    if (target.Equals(*counted_as)) {
+      return true;
+    }
+  }
+  return kind.overrides_is && err.Is(target);
 }
 
 // Whether `err` is of kind Kind.

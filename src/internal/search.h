@@ -17,9 +17,17 @@ constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noex
     return true;
   }
   const ErrorKindInfo& kind = err.KindInfo();
-  // SentinelError's Is() would compare the same two texts again for a target of its own kind.
-  return kind.overrides_is && !(kind.equality == Equality::kByText && err.IsSameKindAs(target)) &&
-         err.Is(target);
+  // SentinelError's Is() would compare the same two texts again for a target of its own kind,
+  // and it declares nothing that it counts as.
+  if (kind.equality == Equality::kByText && err.IsSameKindAs(target)) {
+    return false;
+  }
+  return MatchesByRule3(err, target);
+}
+
+// Whether an error of this kind can match anything by rules 2 and 3.
+constexpr bool CanMatchHere(const ErrorKindInfo& kind) noexcept {
+  return kind.equality != Equality::kNone || kind.overrides_is || !kind.counts_as.empty();
 }
 
 // Question
@@ -266,6 +274,34 @@ class OfKind final : public Question {
   [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
     return IsOfKind<Kind>(err);
   }
+};
+
+// The question that FirstMatch() asks of each error it reaches: which of the targets before the
+// first found so far it matches. The search ends when the first target is found.
+class FirstOfTargets final : public Question {
+ public:
+  constexpr explicit FirstOfTargets(std::span<const ErrorRef> targets) noexcept
+      : targets_(targets), found_(targets.size()) {}
+
+  [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
+    if (CanMatchHere(err.KindInfo())) {
+      for (std::size_t i = 0; i < found_; ++i) {
+        if (targets_[i] && MatchesHere(err, *targets_[i])) {
+          found_ = i;
+          break;
+        }
+      }
+    }
+    return found_ == 0;
+  }
+
+  [[nodiscard]] constexpr std::optional<std::size_t> Found() const noexcept {
+    return found_ < targets_.size() ? std::optional<std::size_t>(found_) : std::nullopt;
+  }
+
+ private:
+  std::span<const ErrorRef> targets_;
+  mutable std::size_t found_;  // the first target matched so far, or past the last
 };
 
 // Matches() for two errors, neither empty, of any kinds. Kept out of line, so that what

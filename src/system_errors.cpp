@@ -1,0 +1,45 @@
+#include "system_errors.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace sentinel {
+
+bool CodeError::Is(const ErrorValue& target) const noexcept {
+  if (!internal::IsOfKind<Condition>(target)) {
+    return false;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Condition
+  return code_ == static_cast<const Condition&>(target).ErrorCondition();
+}
+
+Error FromErrorCode(std::error_code code) {
+  if (!code) {
+    return {};
+  }
+  const std::string message = code.message();
+  return internal::Own<CodeError>(message.size(), [&](void* where, std::byte* extra) {
+    auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
+    std::char_traits<char>::copy(chars, message.data(), message.size());
+    return ::new (where) CodeError(code, std::string_view(chars, message.size()));
+  });
+}
+
+Error FromErrno(int number) {
+  return FromErrorCode(std::error_code(number, std::generic_category()));
+}
+
+#if defined(_WIN32)
+Error FromLastError() {
+  return FromErrorCode(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+}
+#endif
+
+}  // namespace sentinel
