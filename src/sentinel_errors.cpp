@@ -4,9 +4,7 @@
 #include <string_view>
 #include <typeinfo>
 
-namespace sentinel {
-
-namespace internal {
+namespace sentinel::internal {
 
 namespace {
 
@@ -97,6 +95,4 @@ bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) no
   return !lhs.plain_name.empty() && lhs.plain_name == rhs.plain_name;
 }
 
-}  // namespace internal
-
-}  // namespace sentinel
+}  // namespace sentinel::internal

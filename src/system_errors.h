@@ -32,6 +32,7 @@
 #ifndef SENTINEL_ERRORS_SYSTEM_ERRORS_H_
 #define SENTINEL_ERRORS_SYSTEM_ERRORS_H_
 
+#include <array>
 #include <cerrno>
 #include <string_view>
 #include <system_error>

@@ -17,8 +17,7 @@ struct ErrcText {
 
 // Each condition's name, in words. A standard library leaves out those its platform has no error
 // number for, and so does the table; the four that C++23 deprecates are not in it.
-inline constexpr ErrcText kErrcTexts[] = {
-    // NOLINT(*-avoid-c-arrays): as many as there are
+inline constexpr auto kErrcTexts = std::to_array<ErrcText>({
     {std::errc::address_family_not_supported, "address family not supported"},
     {std::errc::address_in_use, "address in use"},
     {std::errc::address_not_available, "address not available"},
@@ -125,7 +124,7 @@ inline constexpr ErrcText kErrcTexts[] = {
     {std::errc::value_too_large, "value too large"},
 #endif
     {std::errc::wrong_protocol_type, "wrong protocol type"},
-};
+});
 
 // The text of `condition`; a condition that the table does not have is "an error condition".
 constexpr std::string_view TextOf(std::errc condition) noexcept {
