@@ -17,6 +17,9 @@ constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noex
     return true;
   }
   const ErrorKindInfo& kind = err.KindInfo();
+  if (!kind.overrides_is && kind.counts_as.empty()) {
+    return false;  // nothing for rule 3 to ask: the kinds that wrap others, most of all
+  }
   // SentinelError's Is() would compare the same two texts again for a target of its own kind,
   // and it declares nothing that it counts as.
   if (kind.equality == Equality::kByText && err.IsSameKindAs(target)) {
