@@ -211,13 +211,23 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
   return false;
 }
 
-// Rule 3 of Matches(): whether the kind of `err` counts as `target`, or its Is() says so.
-constexpr bool MatchesByRule3(const ErrorValue& err, const ErrorValue& target) noexcept {
-  const ErrorKindInfo& kind = err.KindInfo();
+// Whether `target` is one of the errors that `kind` declares it counts as. Kept out of line: most
+// kinds declare none, and matching inlines what it asks of them.
+[[gnu::noinline]] constexpr bool CountsAs(const ErrorKindInfo& kind,
+                                          const ErrorValue& target) noexcept {
   for (const ErrorValue* counted_as : kind.counts_as) {
     if (target.Equals(*counted_as)) {
       return true;
     }
+  }
+  return false;
+}
+
+// Rule 3 of Matches(): whether the kind of `err` counts as `target`, or its Is() says so.
+constexpr bool MatchesByRule3(const ErrorValue& err, const ErrorValue& target) noexcept {
+  const ErrorKindInfo& kind = err.KindInfo();
+  if (!kind.counts_as.empty() && CountsAs(kind, target)) [[unlikely]] {
+    return true;
   }
   return kind.overrides_is && err.Is(target);
 }
