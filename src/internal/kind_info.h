@@ -24,8 +24,19 @@ enum class Equality : unsigned char {
 // data so that matching can decide without calling the kind where it can. Made by
 // ErrorKind<Kind> while compiling; one per kind in each program image.
 struct ErrorKindInfo {
+  // What matching asks of every record, first, so that it is read from the record's start.
   // The image that holds this record: the address of its kThisImage.
   const char* image;
+  Equality equality;
+  bool overrides_is;
+  // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
+  bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
+  // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
+  // (MatchesWrapped(), in search.h); null for a kind that wraps nothing, so that a program whose
+  // kinds wrap nothing carries no search through wrapped errors.
+  bool (*matches_wrapped)(const ErrorValue& err, const ErrorValue& target) noexcept;
+  // The errors that the kind declares that it counts as (ErrorKind<Kind, kCountsAs...>).
+  std::span<const ErrorValue* const> counts_as;
   // What tells the kind apart from those of other images (see SameKindAcrossImages()): the
   // kind's type information where the image has it, else null; its name where that spelling
   // can belong to no other type, else empty; and its size and alignment.
@@ -33,16 +44,6 @@ struct ErrorKindInfo {
   std::string_view plain_name;
   std::size_t size;
   std::size_t alignment;
-  Equality equality;
-  // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
-  bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
-  bool overrides_is;
-  // The errors that the kind declares that it counts as (ErrorKind<Kind, kCountsAs...>).
-  std::span<const ErrorValue* const> counts_as;
-  // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
-  // (MatchesWrapped(), in search.h); null for a kind that wraps nothing, so that a program whose
-  // kinds wrap nothing carries no search through wrapped errors.
-  bool (*matches_wrapped)(const ErrorValue& err, const ErrorValue& target) noexcept;
 };
 
 // One object per program image, whose address tells images apart. Hidden where the platform has
@@ -145,15 +146,15 @@ consteval ErrorKindInfo MakeKindInfo() noexcept {
                 "sentinel::ErrorKind<Kind>`; matching would never ask a subclass's Is() or "
                 "operator==");
   ErrorKindInfo info{.image = &kThisImage,
+                     .equality = Equality::kNone,
+                     .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
+                     .equal_by_operator = nullptr,
+                     .matches_wrapped = nullptr,
+                     .counts_as = CountsAsOf(static_cast<const Kind*>(nullptr)),
                      .type = TypeInfo<Kind>(),
                      .plain_name = PlainName<Kind>(),
                      .size = sizeof(Kind),
-                     .alignment = alignof(Kind),
-                     .equality = Equality::kNone,
-                     .equal_by_operator = nullptr,
-                     .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
-                     .counts_as = CountsAsOf(static_cast<const Kind*>(nullptr)),
-                     .matches_wrapped = nullptr};
+                     .alignment = alignof(Kind)};
   if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
     info.matches_wrapped = &MatchesWrapped;
   }
