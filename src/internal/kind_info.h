@@ -216,7 +216,9 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
 // kinds declare none, and matching inlines what it asks of them.
 [[gnu::noinline]] constexpr bool CountsAs(const ErrorKindInfo& kind,
                                           const ErrorValue& target) noexcept {
-  for (const ErrorValue* counted_as : kind.counts_as) {
+  // A loop, not std::ranges::any_of: <algorithm> would add about half again to the compile time
+  // of every file that includes the library.
+  for (const ErrorValue* counted_as : kind.counts_as) {  // NOLINT(readability-use-anyofallof)
     if (target.Equals(*counted_as)) {
       return true;
     }
