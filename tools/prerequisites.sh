@@ -3,15 +3,16 @@
 #
 #   tools/prerequisites.sh [PRESET...]     (release when none is named)
 #
-# PRESET is a preset of CMakePresets.json, bench for what bench/whole_run.sh measures with, lint
-# for clang-tidy and clang-format, or compilers for the newer clang versions that the header is
-# also checked with. On Debian or Ubuntu the missing packages are installed with apt-get,
-# through sudo when not root. Elsewhere the missing ones are named, and the script stops.
+# PRESET is a preset of CMakePresets.json (program needs only a compiler, CMake and make), bench
+# for what bench/whole_run.sh measures with, lint for clang-tidy and clang-format, or compilers
+# for the newer clang versions that the header is also checked with. On Debian or Ubuntu the
+# missing packages are installed with apt-get, through sudo when not root. Elsewhere the missing
+# ones are named, and the script stops.
 set -euo pipefail
 
 # Debian packages, each with what shows that it is there: a command, or a file.
 declare -A probe=(
-  [cmake]=cmake [ninja-build]=ninja [g++]=g++ [clang]=clang++
+  [cmake]=cmake [make]=make [ninja-build]=ninja [g++]=g++ [clang]=clang++
   [libgtest-dev]=/usr/src/googletest/googletest/CMakeLists.txt
   [libbenchmark-dev]=/usr/include/benchmark/benchmark.h
   [libabsl-dev]=/usr/include/absl/status/status.h [libexpected-dev]=/usr/include/tl/expected.hpp
@@ -24,6 +25,7 @@ declare -A probe=(
 
 packages_of() {
   case $1 in
+    program) echo cmake make g++ ;;
     release | debug | clang) echo cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
       libabsl-dev libexpected-dev valgrind strace pkgconf ;;
     sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
