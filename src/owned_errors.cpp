@@ -83,9 +83,7 @@ Error Describe(Error condition, std::string_view text) {
     return {};
   }
   return internal::Own<WrapError>(text.size(), [&](void* where, std::byte* extra) {
-    auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
-    Append(chars, text);
-    return ::new (where) WrapError(std::move(condition), std::string_view(chars, text.size()));
+    return ::new (where) WrapError(std::move(condition), internal::KeepText(extra, text));
   });
 }
 

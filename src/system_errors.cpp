@@ -26,9 +26,7 @@ Error FromErrorCode(std::error_code code) {
   }
   const std::string message = code.message();
   return internal::Own<CodeError>(message.size(), [&](void* where, std::byte* extra) {
-    auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
-    std::char_traits<char>::copy(chars, message.data(), message.size());
-    return ::new (where) CodeError(code, std::string_view(chars, message.size()));
+    return ::new (where) CodeError(code, internal::KeepText(extra, message));
   });
 }
 

@@ -13,21 +13,11 @@
 
 #include "owned_errors.h"
 #include "sentinel_errors.h"
+#include "test_kinds.h"
 
 namespace header_warnings {
 
-class Coded final : public sentinel::ErrorKind<Coded> {
- public:
-  constexpr explicit Coded(int code) noexcept : code_(code) {}
-  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "coded"; }
-  [[nodiscard]] constexpr int Code() const noexcept { return code_; }
-  [[nodiscard]] friend constexpr bool operator==(const Coded& lhs, const Coded& rhs) noexcept {
-    return lhs.code_ == rhs.code_;
-  }
-
- private:
-  int code_;
-};
+using test_kinds::Coded;
 
 class Wrapping final : public sentinel::ErrorKind<Wrapping> {
  public:

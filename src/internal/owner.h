@@ -37,7 +37,8 @@ template <class Kind>
 inline constexpr std::size_t kValueOffset = (sizeof(Owner) + alignof(Kind) - 1) / alignof(Kind) *
                                             alignof(Kind);
 template <class Kind>
-inline constexpr std::size_t kAlignment = std::max(alignof(Owner), alignof(Kind));
+inline constexpr std::size_t kAlignment = alignof(Kind) > alignof(Owner) ? alignof(Kind)
+                                                                         : alignof(Owner);
 
 // Memory for an owned value, from operator new: aligned beyond the default only where the kind
 // needs it, since that costs more.
@@ -100,6 +101,13 @@ Error Own(std::size_t extra_size, Make&& make) {
   return owner->Take();
 }
 
+// Copies `text` into the bytes that Own() keeps after a value, and gives the copy.
+inline std::string_view KeepText(std::byte* extra, std::string_view text) noexcept {
+  auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
+  std::char_traits<char>::copy(chars, text.data(), text.size());
+  return {chars, text.size()};
+}
+
 // MakeError<SentinelError>()'s text: the one a SentinelError made from `args` has.
 template <class... Args>
 std::string_view SentinelTextOf(const Args&... args) noexcept {
@@ -119,9 +127,7 @@ Error MakeError(Args&&... args) {
   if constexpr (std::is_same_v<Kind, SentinelError>) {
     const std::string_view text = internal::SentinelTextOf(args...);
     return internal::Own<SentinelError>(text.size(), [text](void* where, std::byte* extra) {
-      auto* const copy = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
-      std::char_traits<char>::copy(copy, text.data(), text.size());
-      return ::new (where) SentinelError(std::string_view(copy, text.size()));
+      return ::new (where) SentinelError(internal::KeepText(extra, text));
     });
   } else {
     return internal::Own<Kind>(0, [&args...](void* where, std::byte* /*extra*/) {
