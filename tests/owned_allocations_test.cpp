@@ -5,10 +5,12 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "owned_errors.h"
@@ -18,11 +20,17 @@ namespace {
 
 std::atomic<int> allocations{0};
 std::atomic<int> frees{0};
+// How many more allocations succeed before one fails; negative: all of them.
+std::atomic<int> allocations_before_failure{-1};
 
 }  // namespace
 
 // NOLINTBEGIN(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): the allocator itself
 void* operator new(std::size_t size) {
+  if (allocations_before_failure.load(std::memory_order_relaxed) == 0) {
+    throw std::bad_alloc();
+  }
+  allocations_before_failure.fetch_sub(1, std::memory_order_relaxed);
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* storage = std::malloc(size == 0 ? 1 : size)) {
     return storage;
@@ -96,6 +104,45 @@ TEST(OwnedAllocationsTest, EachWayOfMakingAnErrorAllocatesAsDocumented) {
   for (const Way& way : ways) {
     EXPECT_EQ(way.counted.first, way.allocations) << way.name;
     EXPECT_TRUE(way.counted.second) << way.name << ": not all was freed";
+  }
+}
+
+// A kind whose construction fails after its allocation is made.
+class ThrowingKind final : public sentinel::ErrorKind<ThrowingKind> {
+ public:
+  [[noreturn]] explicit ThrowingKind(int /*code*/) { throw std::bad_alloc(); }
+  [[nodiscard]] std::string_view Error() const noexcept override { return "never made"; }
+};
+
+// Each way of making an Error whose allocation, or whose value's construction, fails: the
+// failure reaches the caller, and all that was allocated on the way is freed.
+TEST(OwnedAllocationsTest, AFailedAllocationLeavesNothingAllocated) {
+  const Error cause = sentinel::MakeError<test_kinds::Coded>(7);
+  struct FailedWay {
+    const char* name = "";
+    int allocations_before_failure = 0;
+    Error (*make)(const Error& cause);
+  };
+  const auto ways = std::to_array<FailedWay>({
+      {"MakeError", 0, [](const Error&) { return sentinel::MakeError<test_kinds::Coded>(7); }},
+      {"a constructor that throws", 1,
+       [](const Error&) { return sentinel::MakeError<ThrowingKind>(7); }},
+      {"Wrap", 0, [](const Error& err) { return sentinel::Wrap(err, "context"); }},
+      {"Join", 0,
+       [](const Error& err) {
+         return sentinel::Join({err, err});
+       }},
+      // The message, longer than a string keeps in place, is taken first; then the error's own
+      // allocation fails.
+      {"FromErrno, after its message", 1, [](const Error&) { return sentinel::FromErrno(ENOENT); }},
+  });
+  for (const FailedWay& way : ways) {
+    const int allocated_before = allocations.load();
+    const int freed_before = frees.load();
+    allocations_before_failure.store(way.allocations_before_failure);
+    EXPECT_THROW(static_cast<void>(way.make(cause)), std::bad_alloc) << way.name;
+    allocations_before_failure.store(-1);
+    EXPECT_EQ(allocations.load() - allocated_before, frees.load() - freed_before) << way.name;
   }
 }
 
