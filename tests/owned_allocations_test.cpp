@@ -114,6 +114,16 @@ class ThrowingKind final : public sentinel::ErrorKind<ThrowingKind> {
   [[nodiscard]] std::string_view Error() const noexcept override { return "never made"; }
 };
 
+// Whether `make` fails with std::bad_alloc.
+bool FailsWithBadAlloc(Error (*make)(const Error& cause), const Error& cause) {
+  try {
+    static_cast<void>(make(cause));
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+  return false;
+}
+
 // Each way of making an Error whose allocation, or whose value's construction, fails: the
 // failure reaches the caller, and all that was allocated on the way is freed.
 TEST(OwnedAllocationsTest, AFailedAllocationLeavesNothingAllocated) {
@@ -140,7 +150,7 @@ TEST(OwnedAllocationsTest, AFailedAllocationLeavesNothingAllocated) {
     const int allocated_before = allocations.load();
     const int freed_before = frees.load();
     allocations_before_failure.store(way.allocations_before_failure);
-    EXPECT_THROW(static_cast<void>(way.make(cause)), std::bad_alloc) << way.name;
+    EXPECT_TRUE(FailsWithBadAlloc(way.make, cause)) << way.name;
     allocations_before_failure.store(-1);
     EXPECT_EQ(allocations.load() - allocated_before, frees.load() - freed_before) << way.name;
   }
