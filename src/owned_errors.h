@@ -102,6 +102,8 @@ concept AnError = std::same_as<std::remove_cvref_t<Argument>, Error>;
 //   - from a temporary or moved value of a kind (`return UserNotFound{id};`): the value is moved
 //     into one allocation. A SentinelError's text is copied into that allocation too.
 //   - by MakeError(), Wrap() and Join().
+// A way that allocates reports a failed allocation as operator new does, with std::bad_alloc,
+// and leaves nothing allocated.
 // Copies share the value and allocate nothing; the value never changes, and copies may be used
 // on any threads at once.
 class SENTINEL_OWNER Error {
