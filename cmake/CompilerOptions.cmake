@@ -4,11 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # Warnings for the project's own code; errors only where SENTINEL_WARNINGS_AS_ERRORS asks.
-  set(sentinel_cxx_warnings ${SENTINEL_CXX_WARNINGS})
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    list(APPEND sentinel_cxx_warnings ${SENTINEL_CLANG_CXX_WARNINGS})
-  endif()
-  set(sentinel_warnings ${SENTINEL_WARNINGS} "$<$<COMPILE_LANGUAGE:CXX>:${sentinel_cxx_warnings}>")
+  set(sentinel_warnings ${SENTINEL_WARNINGS} "$<$<COMPILE_LANGUAGE:CXX>:${SENTINEL_CXX_WARNINGS}>")
   if(SENTINEL_WARNINGS_AS_ERRORS)
     list(APPEND sentinel_warnings -Werror)
   endif()

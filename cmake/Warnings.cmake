@@ -4,8 +4,16 @@ set(SENTINEL_WARNINGS
   -Wall -Wextra -Wpedantic
   -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnull-dereference
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Wundef)
-set(SENTINEL_CXX_WARNINGS -Woverloaded-virtual -Wold-style-cast)
-# Clang's alone: GCC counts a protected destructor of a class with friends as accessible, and
-# the base of every error kind has one friend, the kind, which alone may construct it, so GCC
-# would report every kind.
-set(SENTINEL_CLANG_CXX_WARNINGS -Wnon-virtual-dtor)
+set(SENTINEL_CXX_WARNINGS -Woverloaded-virtual -Wold-style-cast -Wnon-virtual-dtor)
+
+# The warnings that users' own builds turn on, under which every public header, and the kinds the
+# README shows, must compile without one (tests/header_warnings.cmake adds -Werror): for GCC, the
+# set that guides to good C++ practice recommend; for clang, -Weverything without the warnings
+# that no project keeps (compatibility with C++98, padding, and a class's vtable emitted in every
+# file that uses it).
+set(SENTINEL_USERS_GCC_WARNINGS
+  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
+  -Wold-style-cast -Wcast-align -Wuseless-cast -Wnull-dereference -Wdouble-promotion -Wformat=2
+  -Wduplicated-cond -Wlogical-op)
+set(SENTINEL_USERS_CLANG_WARNINGS
+  -Weverything -Wno-c++98-compat -Wno-c++98-compat-pedantic -Wno-padded -Wno-weak-vtables)

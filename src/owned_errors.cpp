@@ -132,6 +132,4 @@ std::ostream& operator<<(std::ostream& out, ErrorRef err) {
   return out << (err ? err->Error() : kNoErrorText);
 }
 
-std::ostream& operator<<(std::ostream& out, const Error& err) { return out << ErrorRef{err}; }
-
 }  // namespace sentinel

@@ -113,9 +113,22 @@ class SENTINEL_OWNER Error {
 
   // An Error that refers to `constant`, an error object of static storage duration. Implicit, so
   // that a function that returns an Error can return a constant.
+  //
+  // consteval is what refuses any other object: clang's -Wc++20-compat, in -Weverything, would
+  // only say that C++17 had no such word, and this header needs C++20.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wc++20-compat"
+#endif
+  template <std::derived_from<ErrorValue> Value>
   consteval Error(  // NOLINT(google-explicit-constructor)
-      const ErrorValue& constant SENTINEL_LIFETIME_BOUND) noexcept
-      : value_(&constant) {}
+      const Value& constant SENTINEL_LIFETIME_BOUND) noexcept
+      : value_(&constant) {
+    static_assert(internal::ErrorOrKind<Value>::kChecked);
+  }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   // An Error that owns `value`, moved into an allocation of its own. Implicit, so that a
   // function that returns an Error can return a value of any kind.
@@ -204,9 +217,10 @@ template <AnError... Errors>
 // operator<<
 //
 // Writes the error's text, as Error() gives it, or "<no error>" for an empty one: no message is
-// ever left out silently, and the angle brackets tell that this is not an error's text.
+// ever left out silently, and the angle brackets tell that this is not an error's text. One
+// overload serves every error: an ErrorRef, an Error, and a value of any kind, a constant such as
+// ErrId or what `*err` gives, each of which converts to an ErrorRef.
 std::ostream& operator<<(std::ostream& out, ErrorRef err);
-std::ostream& operator<<(std::ostream& out, const Error& err);
 
 // The text written for an empty Error or ErrorRef.
 inline constexpr std::string_view kNoErrorText = "<no error>";
@@ -219,7 +233,8 @@ inline constexpr std::string_view kNoErrorText = "<no error>";
 #if defined(__cpp_lib_format)
 #include <format>
 
-// Formats an Error or an ErrorRef as its text, or "<no error>", with the options of a string.
+// Formats an ErrorRef, an Error or a value of any kind as its text, or "<no error>", with the
+// options of a string.
 template <>
 struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
   auto format(sentinel::ErrorRef err, std::format_context& context) const {
@@ -228,11 +243,9 @@ struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
   }
 };
 template <>
-struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {
-  auto format(const sentinel::Error& err, std::format_context& context) const {
-    return std::formatter<sentinel::ErrorRef>::format(err, context);
-  }
-};
+struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {};
+template <std::derived_from<sentinel::ErrorValue> Value>
+struct std::formatter<Value> : std::formatter<sentinel::ErrorRef> {};
 #endif
 
 // System errors and portable conditions, which this header's users have with it.

@@ -83,6 +83,15 @@ bool LocalToImage(const char* mangled) noexcept {
 
 // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
+// Whether two type_infos say one type: neither orders before the other, which every standard
+// library decides as its operator== does. Not that operator itself: in C++23 it is constexpr,
+// and libstdc++ 12 asks `if consteval` whether it is evaluated while compiling, which clang 14
+// answers yes at run time too; it then compares the two objects' addresses alone, and two images'
+// type_infos for one type are never one object.
+bool OneType(const std::type_info& lhs, const std::type_info& rhs) noexcept {
+  return !lhs.before(rhs) && !rhs.before(lhs);
+}
+
 }  // namespace
 
 bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
@@ -90,7 +99,7 @@ bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) no
     return false;
   }
   if (lhs.type != nullptr && rhs.type != nullptr) {
-    return *lhs.type == *rhs.type && !LocalToImage(lhs.type->name());
+    return OneType(*lhs.type, *rhs.type) && !LocalToImage(lhs.type->name());
   }
   return !lhs.plain_name.empty() && lhs.plain_name == rhs.plain_name;
 }

@@ -93,10 +93,11 @@
 #include <type_traits>
 #include <typeinfo>
 
-// SENTINEL_LIFETIME_BOUND marks a constructor's parameter whose argument the new object goes on
-// referring to, and SENTINEL_BORROWER a class whose objects refer to what they were made from:
-// then clang warns where such an object is made from a temporary that dies before it. Other
-// compilers have no such warning, and the marks are empty there.
+// SENTINEL_LIFETIME_BOUND marks a parameter whose argument what a call gives goes on referring to
+// (after a member function's qualifiers, the object it is called on), and SENTINEL_BORROWER a
+// class whose objects refer to what they were made from: then clang warns where what a call
+// gives, or such an object, is kept past the temporary it refers to. Other compilers have no
+// such warning, and the marks are empty there.
 #if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::lifetimebound)
 #define SENTINEL_LIFETIME_BOUND [[clang::lifetimebound]]
 #else
@@ -111,24 +112,69 @@
 namespace sentinel {
 
 class ErrorValue;
+template <class Kind, const auto&... kCountsAs>
+class ErrorKind;
 
 namespace internal {
 struct ErrorKindInfo;
+
+// Declared, never defined: what it gives names the kind that an ErrorKind base was made for.
+template <class Kind, const auto&... kCountsAs>
+Kind* KindOfBase(const ErrorKind<Kind, kCountsAs...>* base);
+
+// Whether the call is being evaluated while compiling. The compilers' builtin, which every
+// supported compiler has, rather than std::is_constant_evaluated(): clang 14 at C++23 takes
+// libstdc++ 12's version, written with `if consteval`, to answer true at run time too.
+[[nodiscard, gnu::always_inline]] constexpr bool ConstantEvaluated() noexcept {
+  return __builtin_is_constant_evaluated();
+}
+}  // namespace internal
+
+// ErrorKindType
+//
+// A class that is an error kind: derived from an ErrorKind made for itself (see ErrorKind).
+template <class Kind>
+concept ErrorKindType = std::is_class_v<Kind> && requires(const Kind* kind) {
+  { internal::KindOfBase(kind) } -> std::same_as<Kind*>;
+};
+
+namespace internal {
+// Refuses, while compiling, a value that may not be taken as an error: one of a class that derives
+// from the ErrorKind of another kind, which matching would take for that kind and read as one.
+// ErrorValue itself, seen through the interface, and every kind pass. Every call that takes an
+// error of a type it can see asks `static_assert(ErrorOrKind<Value>::kChecked)`.
+template <class Value>
+struct ErrorOrKind {
+  static_assert(std::same_as<Value, ErrorValue> || ErrorKindType<Value>,
+                "sentinel: this class derives from the ErrorKind of another kind, and would be "
+                "taken for that kind; a kind derives from its own: class Kind final : public "
+                "sentinel::ErrorKind<Kind>");
+  static constexpr bool kChecked = true;
+};
+
+// A class derived from ErrorValue, a value of which is seen as its own type rather than through
+// the interface.
+template <class Value>
+concept DerivedFromErrorValue =
+    std::derived_from<Value, ErrorValue> && !std::same_as<Value, ErrorValue>;
 }  // namespace internal
 
 // ErrorRef
 //
 // A handle to one error value of any kind, or empty, which means "no error". It only borrows the
 // value: the value must outlive every use of the handle.
-class ErrorRef {
+class SENTINEL_BORROWER ErrorRef {
  public:
   // An empty handle: no error.
   constexpr ErrorRef() noexcept = default;
 
   // A handle to `error`. Implicit, so that any error value can be passed where a handle is taken.
+  template <std::derived_from<ErrorValue> Value>
   constexpr ErrorRef(  // NOLINT(google-explicit-constructor)
-      const ErrorValue& error SENTINEL_LIFETIME_BOUND) noexcept
-      : error_(&error) {}
+      const Value& error SENTINEL_LIFETIME_BOUND) noexcept
+      : error_(&error) {
+    static_assert(internal::ErrorOrKind<Value>::kChecked);
+  }
 
   // True when the handle refers to an error.
   [[nodiscard]] constexpr explicit operator bool() const noexcept { return error_ != nullptr; }
@@ -163,8 +209,10 @@ class ErrorValue {
 
   // Error()
   //
-  // The message text, exactly as the kind states it. Never fails.
-  [[nodiscard]] virtual constexpr std::string_view Error() const noexcept = 0;
+  // The message text, exactly as the kind states it. Never fails. The text may be held by the
+  // error itself, so it is used only while the error lives (clang warns where it would not be).
+  [[nodiscard]] virtual constexpr std::string_view Error() const noexcept
+      SENTINEL_LIFETIME_BOUND = 0;
 
   // Is()
   //
@@ -194,12 +242,22 @@ class ErrorValue {
   // kind's operator==, called as `*this == other`. A value is equal to itself without asking
   // the operator. Always false for a kind without an operator==.
   [[nodiscard, gnu::always_inline]] constexpr bool Equals(const ErrorValue& other) const noexcept;
+  template <internal::DerivedFromErrorValue Other>
+  [[nodiscard, gnu::always_inline]] constexpr bool Equals(const Other& other) const noexcept {
+    static_assert(internal::ErrorOrKind<Other>::kChecked);
+    return Equals(static_cast<const ErrorValue&>(other));
+  }
 
   // IsSameKindAs()
   //
   // Whether `other` is of the same kind as this error: of the same C++ type, wherever each was
   // made (see "How a kind is known" at the top of this file).
   [[nodiscard]] constexpr bool IsSameKindAs(const ErrorValue& other) const noexcept;
+  template <internal::DerivedFromErrorValue Other>
+  [[nodiscard]] constexpr bool IsSameKindAs(const Other& other) const noexcept {
+    static_assert(internal::ErrorOrKind<Other>::kChecked);
+    return IsSameKindAs(static_cast<const ErrorValue&>(other));
+  }
 
   // KindInfo()
   //
@@ -220,9 +278,12 @@ class ErrorValue {
 // ErrorKind<Kind, kCountsAs...>
 //
 // The base class of an error kind, used as `class Kind final : public ErrorKind<Kind>`. It gives
-// Kind its identity, and it can be the base of Kind alone: its constructors are Kind's only, so
-// that no other class can pass itself off as a Kind, and Kind must be final, so that no subclass
-// has an Is() or an operator== that matching would never ask.
+// Kind its identity, and it is the base of Kind alone. Kind must be final, so that no subclass
+// has an Is() or an operator== that matching would never ask. A class that derives from another
+// kind's ErrorKind would pass itself off as that kind: the compiler refuses it wherever it is
+// taken as an error (made an ErrorRef or an Error, compared or matched), since every such call
+// sees its type. (It is not refused where it is declared: that would take a friend declaration
+// here, for which GCC's -Wnon-virtual-dtor would warn of every kind in its users' builds.)
 //
 // After Kind come the errors that every value of Kind counts as, if any: error objects of static
 // storage duration, named in the declaration, such as
@@ -246,30 +307,13 @@ class ErrorKind : public ErrorValue {
   static_assert((std::is_base_of_v<ErrorValue, std::remove_cvref_t<decltype(kCountsAs)>> && ...),
                 "sentinel::ErrorKind<Kind, kCountsAs...>: what a kind counts as are errors");
 
- private:
-  friend Kind;
+ protected:
   constexpr ErrorKind() noexcept;
   constexpr ErrorKind(const ErrorKind& /*other*/) noexcept;
   // Keeps this value's record: the record is the image's, not the value's.
   // NOLINTNEXTLINE(cert-oop54-cpp): assigning a value to itself changes nothing either
   constexpr ErrorKind& operator=(const ErrorKind& /*other*/) noexcept { return *this; }
-
- protected:
   constexpr ~ErrorKind() = default;
-};
-
-namespace internal {
-// Declared, never defined: what it gives names the kind that an ErrorKind base was made for.
-template <class Kind, const auto&... kCountsAs>
-Kind* KindOfBase(const ErrorKind<Kind, kCountsAs...>* base);
-}  // namespace internal
-
-// ErrorKindType
-//
-// A class that is an error kind: derived from an ErrorKind made for itself.
-template <class Kind>
-concept ErrorKindType = std::is_class_v<Kind> && requires(const Kind* kind) {
-  { internal::KindOfBase(kind) } -> std::same_as<Kind*>;
 };
 
 // Bounds on how far matching follows wrapped errors, and what matching guarantees within them.
@@ -351,7 +395,7 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 //   static_assert(sentinel::Find<Coded>(kFailedRequest)->Code() == 404);
 //   static_assert(sentinel::Find<Coded>(sentinel::ErrId) == nullptr);
 template <class Kind>
-[[nodiscard]] constexpr const Kind* Find(ErrorRef err) noexcept;
+[[nodiscard]] constexpr const Kind* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept;
 
 // FirstMatch()
 //
@@ -477,8 +521,9 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
   return internal::MatchesAnyKind(*err, *target);
 }
 
+// The mark is repeated here, where clang reads it for a template.
 template <class Kind>
-constexpr const Kind* Find(ErrorRef err) noexcept {
+constexpr const Kind* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept {
   static_assert(ErrorKindType<Kind>, "Find<Kind>(): Kind is an error kind");
   if (!err) {
     return nullptr;

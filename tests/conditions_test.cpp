@@ -132,7 +132,8 @@ TEST(ConditionsTest, ErrnoMatchesThePortableConditions) {
   const Error from_code =
       sentinel::FromErrorCode(std::make_error_code(std::errc::permission_denied));
   EXPECT_TRUE(Matches(from_code, kPermissionDenied));
-  const auto* code = sentinel::Find<sentinel::CodeError>(sentinel::Wrap(from_code, "opening"));
+  const Error opening = sentinel::Wrap(from_code, "opening");
+  const auto* code = sentinel::Find<sentinel::CodeError>(opening);
   ASSERT_NE(code, nullptr);
   EXPECT_EQ(code->Code(), std::errc::permission_denied);
   EXPECT_FALSE(sentinel::FromErrorCode(std::error_code{}));

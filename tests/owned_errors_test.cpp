@@ -210,16 +210,21 @@ TEST(OwnedErrorsTest, ErrorsKeptInAVectorAndHandedBetweenThreads) {
   EXPECT_EQ(Find<Coded>(handed_back)->Code(), 5);
 }
 
-TEST(OwnedErrorsTest, PrintsTheTextOfAnErrorRefToo) {
+// Every error prints as its text: a handle, an Error, a constant, and the value an Error holds.
+TEST(OwnedErrorsTest, PrintsEveryErrorAsItsText) {
+  const Error wrapped = Wrap(ErrId, "a");
   std::ostringstream out;
-  out << ErrorRef{} << "|" << ErrorRef{ErrTest} << "|" << Wrap(ErrId, "a");
-  EXPECT_EQ(out.str(), "<no error>|Wrong Test|a: Wrong ID");
+  out << ErrorRef{} << "|" << ErrorRef{ErrTest} << "|" << wrapped << "|" << ErrId << "|" << *wrapped
+      << "|" << Coded{7} << "|" << Error{};
+  EXPECT_EQ(out.str(), "<no error>|Wrong Test|a: Wrong ID|Wrong ID|a: Wrong ID|coded|<no error>");
 }
 
 #if defined(__cpp_lib_format)
 TEST(OwnedErrorsTest, FormatsAsAString) {
-  EXPECT_EQ(std::format("[{}] [{:>10}] [{}]", Wrap(ErrId, "a"), ErrorRef{ErrTest}, Error{}),
-            "[a: Wrong ID] [Wrong Test] [<no error>]");
+  const Error wrapped = Wrap(ErrId, "a");
+  EXPECT_EQ(std::format("[{}] [{:>10}] [{}] [{}] [{:<7}]", wrapped, ErrorRef{ErrTest}, Error{},
+                        *wrapped, Coded{7}),
+            "[a: Wrong ID] [Wrong Test] [<no error>] [a: Wrong ID] [coded  ]");
 }
 #endif
 

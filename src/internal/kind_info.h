@@ -57,7 +57,7 @@ inline constexpr char kThisImage = 0;
 // The signature the compiler gives this function for Kind, which spells Kind's name. Only GCC's
 // spelling is used (see PlainName()); other compilers' are not looked at.
 template <class Kind>
-consteval std::string_view Signature() noexcept {
+constexpr std::string_view Signature() noexcept {
 #if defined(__GNUC__) && !defined(__clang__)
   return __PRETTY_FUNCTION__;  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 #else
@@ -72,7 +72,7 @@ inline constexpr std::size_t kAfterName =
     Signature<double>().size() - kNameStart - kKnownName.size();
 
 template <class Kind>
-consteval std::string_view SpelledName() noexcept {
+constexpr std::string_view SpelledName() noexcept {
   constexpr std::string_view signature = Signature<Kind>();
   if constexpr (kNameStart == std::string_view::npos) {
     return {};
@@ -124,7 +124,7 @@ constexpr bool EqualByOperator(const ErrorValue& lhs, const ErrorValue& rhs) noe
 // Whether Kind declares a member function of its own where ErrorValue has `base_member`: then
 // naming it through Kind gives a member of Kind, not of ErrorValue.
 template <class KindMember, class BaseMember>
-consteval bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/) noexcept {
+constexpr bool Overrides(KindMember /*kind_member*/, BaseMember /*base_member*/) noexcept {
   return !std::is_same_v<KindMember, BaseMember>;
 }
 
@@ -140,7 +140,7 @@ constexpr std::span<const ErrorValue* const> CountsAsOf(
 }
 
 template <class Kind>
-consteval ErrorKindInfo MakeKindInfo() noexcept {
+constexpr ErrorKindInfo MakeKindInfo() noexcept {
   static_assert(std::is_final_v<Kind>,
                 "sentinel::ErrorKind<Kind>: declare the kind final, as `class Kind final : public "
                 "sentinel::ErrorKind<Kind>`; matching would never ask a subclass's Is() or "
@@ -201,15 +201,11 @@ constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noex
 // of is ever read as a sentinel.
 constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
   const ErrorKindInfo& kind = lhs.KindInfo();
-  switch (kind.equality) {
-    case Equality::kNone:
-      return false;
-    case Equality::kByText:
-      return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
-    case Equality::kByOperator:
-      return &lhs == &rhs || kind.equal_by_operator(lhs, rhs);
+  if (kind.equality == Equality::kByText) {
+    return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
   }
-  return false;
+  return kind.equality == Equality::kByOperator &&
+         (&lhs == &rhs || kind.equal_by_operator(lhs, rhs));
 }
 
 // Whether `target` is one of the errors that `kind` declares it counts as. Kept out of line: most

@@ -89,11 +89,21 @@ Error Own(std::size_t extra_size, Make&& make) {
     }
     void* storage;
   } guard{storage};
+  // Addresses within the allocation just sized, which clang's -Wunsafe-buffer-usage (in
+  // -Weverything) would have carry bounds that a raw allocation has no type for.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#pragma clang diagnostic ignored "-Wunsafe-buffer-usage"
+#endif
   auto* const bytes = static_cast<std::byte*>(storage);
   // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
   const Kind* const value =
       std::forward<Make>(make)(bytes + kOffset, bytes + kOffset + sizeof(Kind));
   // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   auto* const owner = ::new (storage) Owner{};
   owner->destroy = &Destroy<Kind>;
   owner->value = value;
@@ -167,7 +177,7 @@ constexpr Error& Error::operator=(Error&& other) noexcept {
 constexpr Error::~Error() { Release(); }
 
 constexpr const ErrorValue* Error::Value() const noexcept {
-  if (std::is_constant_evaluated()) {
+  if (internal::ConstantEvaluated()) {
     return value_;  // only constants exist while compiling
   }
   const internal::Owner* const owner = OwnerOrNull();
@@ -180,7 +190,7 @@ inline internal::Owner* Error::OwnerOrNull() const noexcept {
 }
 
 constexpr void Error::Retain() const noexcept {
-  if (!std::is_constant_evaluated()) {
+  if (!internal::ConstantEvaluated()) {
     if (internal::Owner* const owner = OwnerOrNull()) {
       owner->references.fetch_add(1, std::memory_order_relaxed);
     }
@@ -190,7 +200,7 @@ constexpr void Error::Retain() const noexcept {
 // The last Error of a value, which no other thread can then be copying, destroys it without an
 // atomic write.
 constexpr void Error::Release() noexcept {
-  if (!std::is_constant_evaluated()) {
+  if (!internal::ConstantEvaluated()) {
     if (internal::Owner* const owner = OwnerOrNull()) {
       if (owner->references.load(std::memory_order_acquire) == 1 ||
           owner->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {

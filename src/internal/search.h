@@ -73,13 +73,13 @@ class Reached {
   }
 
   constexpr Outcome Reach(const ErrorValue& err) noexcept {
-    if (std::is_constant_evaluated() || count_ <= kFew) {
+    if (ConstantEvaluated() || count_ <= kFew) {
       for (std::size_t i = 0; i < count_; ++i) {
         if (errors_[i] == &err) {
           return Outcome::kAgain;
         }
       }
-      if (std::is_constant_evaluated() || count_ < kFew) {
+      if (ConstantEvaluated() || count_ < kFew) {
         return Add(err);
       }
       Index();
@@ -156,13 +156,13 @@ class Reached {
   // The address mixed by the finaliser of MurmurHash3, in which every bit of the address moves
   // about half of the bits of the result: errors laid out at any stride spread over the table.
   static std::size_t Hash(const ErrorValue& err) noexcept {
-    auto bits = static_cast<std::uint64_t>(std::bit_cast<std::uintptr_t>(&err));
+    std::uint64_t bits = std::bit_cast<std::uintptr_t>(&err);  // widened where it is narrower
     bits ^= bits >> 33U;
     bits *= 0xFF51AFD7ED558CCDU;
     bits ^= bits >> 33U;
     bits *= 0xC4CEB93FE53A85CEU;
     bits ^= bits >> 33U;
-    return static_cast<std::size_t>(bits % kSlots);
+    return static_cast<std::uint16_t>(bits % kSlots);  // which every std::size_t holds
   }
 
   std::size_t count_;
@@ -197,16 +197,12 @@ class Reached {
       if (!wrapped) {
         continue;
       }
-      switch (reached.Reach(*wrapped)) {
-        case Reached::Outcome::kFirst:
-          if (question.Ask(*wrapped)) {
-            return &*wrapped;
-          }
-          break;
-        case Reached::Outcome::kAgain:
-          break;
-        case Reached::Outcome::kNoRoom:
-          return nullptr;
+      const Reached::Outcome outcome = reached.Reach(*wrapped);
+      if (outcome == Reached::Outcome::kNoRoom) {
+        return nullptr;
+      }
+      if (outcome == Reached::Outcome::kFirst && question.Ask(*wrapped)) {
+        return &*wrapped;
       }
     }
   }
@@ -251,7 +247,7 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& qu
   if (list.empty()) {
     return nullptr;
   }
-  return SearchBelowChain(std::span(chain.data(), length), list, question);
+  return SearchBelowChain(std::span(chain).first(length), list, question);
 }
 
 // The question that Matches() asks of each error it reaches: rules 2 and 3.

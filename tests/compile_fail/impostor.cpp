@@ -1,5 +1,6 @@
-// A class that passes itself off as another kind by deriving from that kind's base.
-// expect: private
+// A class that passes itself off as another kind by deriving from that kind's base, taken as an
+// error: matching would find it as that kind, and read it as one.
+// expect: derives from the ErrorKind of another kind
 
 #include <string_view>
 
@@ -12,8 +13,8 @@ class Coded final : public sentinel::ErrorKind<Coded> {
 
 class Impostor final : public sentinel::ErrorKind<Coded> {
  public:
-  Impostor() noexcept {}  // NOLINT(modernize-use-equals-default): its base is constructed here
   [[nodiscard]] std::string_view Error() const noexcept override { return "impostor"; }
 };
 
 const Impostor kImpostor;
+const bool kFound = sentinel::Matches(kImpostor, Coded{});
