@@ -1,29 +1,90 @@
-# Compiles header_warnings.cpp, which puts every part of the header to work, with each compiler
-# given, at every optimisation level, with and without the address and undefined-behaviour
-# sanitizers, under the project's warnings, and fails if any compile warns.
+# Compiles header_warnings.cpp, which puts every part of the headers to work, and the code of the
+# README, as users would build them, with each compiler given, and fails if any compile warns:
+#   - under the project's own warnings, at every optimisation level, with and without the
+#     address and undefined-behaviour sanitizers;
+#   - under the warnings that users' builds turn on (cmake/Warnings.cmake), with -Werror, at -O0
+#     and -O2, in C++20 and C++23.
+# The README's examples are taken from its ```cpp blocks: a block that opens with an #include
+# begins a file of its own, and the blocks after it, up to the next such block, go on in it.
 #
-#   cmake -DCOMPILERS="g++;clang++" -P header_warnings.cmake
+#   cmake -DCOMPILERS="g++;clang++" [-DWORK_DIR=dir] -P header_warnings.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Warnings.cmake)
-set(source ${CMAKE_CURRENT_LIST_DIR}/header_warnings.cpp)
 set(include_dir ${CMAKE_CURRENT_LIST_DIR}/../src)
+if(NOT DEFINED WORK_DIR)
+  set(WORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/header_warnings)
+endif()
+
+# The README's examples, one file each.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../README.md readme_lines)
+set(examples "")
+set(in_block FALSE)
+set(block_opens FALSE)
+foreach(line IN LISTS readme_lines)
+  if(line STREQUAL "```cpp")
+    set(in_block TRUE)
+    set(block_opens TRUE)
+  elseif(in_block AND line STREQUAL "```")
+    set(in_block FALSE)
+  elseif(in_block)
+    if(block_opens AND line MATCHES "^#include")
+      list(LENGTH examples count)
+      set(example ${WORK_DIR}/readme_example_${count}.cpp)
+      list(APPEND examples ${example})
+      file(WRITE ${example} "")
+    endif()
+    set(block_opens FALSE)
+    if(NOT example)
+      message(FATAL_ERROR "README.md: its first ```cpp block does not open with an #include")
+    endif()
+    file(APPEND ${example} "${line}\n")
+  endif()
+endforeach()
+list(LENGTH examples example_count)
+if(example_count EQUAL 0)
+  message(FATAL_ERROR "README.md has no ```cpp block")
+endif()
 
 set(failures 0)
-foreach(compiler IN LISTS COMPILERS)
-  set(flags ${SENTINEL_WARNINGS} ${SENTINEL_CXX_WARNINGS})
-  if(compiler MATCHES "clang")
-    list(APPEND flags ${SENTINEL_CLANG_CXX_WARNINGS})
+# compile(SOURCE FLAGS...): compiles SOURCE, and counts a failure if the compiler says anything.
+function(compile source)
+  execute_process(COMMAND ${compiler} ${ARGN} -I${include_dir} -c ${source} -o /dev/null
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  cmake_path(GET source FILENAME name)
+  string(REPLACE ";" " " flags "${ARGN}")
+  if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+    message(SEND_ERROR "${compiler} ${name} ${flags}:\n${output}")
+    math(EXPR failures "${failures} + 1")
+    set(failures ${failures} PARENT_SCOPE)
+  else()
+    message(STATUS "${compiler} ${name} ${flags}: no warning")
   endif()
+endfunction()
+
+foreach(compiler IN LISTS COMPILERS)
   foreach(level IN ITEMS -O0 -O1 -O2 -O3 -Os)
     foreach(sanitizers IN ITEMS "" -fsanitize=address,undefined)
-      execute_process(COMMAND ${compiler} -std=c++20 ${level} ${sanitizers} ${flags}
-          -I${include_dir} -c ${source} -o /dev/null
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-      if(NOT result EQUAL 0 OR NOT output STREQUAL "")
-        message(SEND_ERROR "${compiler} ${level} ${sanitizers}:\n${output}")
-        math(EXPR failures "${failures} + 1")
-      else()
-        message(STATUS "${compiler} ${level} ${sanitizers}: no warning")
-      endif()
+      compile(${CMAKE_CURRENT_LIST_DIR}/header_warnings.cpp -std=c++20 ${level} ${sanitizers}
+        ${SENTINEL_WARNINGS} ${SENTINEL_CXX_WARNINGS})
+    endforeach()
+  endforeach()
+  if(compiler MATCHES "clang")
+    set(users_warnings ${SENTINEL_USERS_CLANG_WARNINGS})
+  else()
+    set(users_warnings ${SENTINEL_USERS_GCC_WARNINGS})
+  endif()
+  foreach(source IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/header_warnings.cpp ${examples})
+    set(flags ${users_warnings})
+    # A program's main() can read its arguments only by indexing argv, which clang's
+    # -Wunsafe-buffer-usage refuses in any program: the README's tool is spared that warning
+    # alone (clang 14 does not know it).
+    if(compiler MATCHES "clang" AND NOT source MATCHES "header_warnings.cpp$")
+      list(APPEND flags -Wno-unknown-warning-option -Wno-unsafe-buffer-usage)
+    endif()
+    foreach(standard IN ITEMS c++20 c++2b)
+      foreach(level IN ITEMS -O0 -O2)
+        compile(${source} -std=${standard} ${level} ${flags} -Werror)
+      endforeach()
     endforeach()
   endforeach()
 endforeach()

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +17,13 @@
 #include "test_kinds.h"
 
 namespace header_warnings {
+
+// Each puts a part of the headers to work on values that the compiler cannot see.
+int Use(sentinel::ErrorRef err, sentinel::ErrorRef target, std::string_view text, int code,
+        std::size_t count);
+sentinel::Error Owned(std::string_view text, int code, bool constant);
+std::size_t Decided(sentinel::ErrorRef err, int number, std::string_view text);
+std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref);
 
 using test_kinds::Coded;
 
@@ -106,6 +114,19 @@ std::size_t Decided(sentinel::ErrorRef err, int number, std::string_view text) {
   decided += sentinel::FirstMatch(declared, targets).value_or(9);
   decided += sentinel::Matches(declared, sentinel::ErrId) ? 1U : 0U;
   return decided;
+}
+
+// Every error prints as its text: an Error, an ErrorRef, a constant and the value of an Error.
+std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref) {
+  std::ostringstream out;
+  out << err << ref << sentinel::ErrId;
+  if (err) {
+    out << *err;
+  }
+#if defined(__cpp_lib_format)
+  out << std::format("{} {} {:>12}", err, ref, sentinel::ErrTest);
+#endif
+  return out.str();
 }
 
 }  // namespace header_warnings

@@ -26,8 +26,8 @@ declare -A probe=(
 packages_of() {
   case $1 in
     program) echo cmake make g++ ;;
-    release | debug | clang) echo cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
-      libabsl-dev libexpected-dev valgrind strace pkgconf ;;
+    release | debug | clang | cxx23 | clang-cxx23) echo cmake ninja-build g++ clang \
+      libgtest-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf ;;
     sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
       libbenchmark-dev libabsl-dev libexpected-dev strace ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;

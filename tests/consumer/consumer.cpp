@@ -1,12 +1,15 @@
 // Defines error kinds of its own, as the library's documentation shows, matches them against the
-// library's sentinels in both directions, and reads a code back out of a wrapped error. Exits 0
-// when everything comes out as documented.
+// library's sentinels in both directions, reads a code back out of a wrapped error, and makes,
+// wraps, joins and prints errors it owns. Exits 0 when everything comes out as documented.
 
+#include <owned_errors.h>
 #include <sentinel_errors.h>
 
 #include <array>
 #include <cstdio>
 #include <span>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -86,5 +89,17 @@ int main() {
   const auto* code = sentinel::Find<Coded>(failed_with_code);
   ok &= Expect("Find<Coded>(RequestFailed(Coded{503})) is 503",
                code != nullptr && code->Code() == 503, true);
+
+  const sentinel::Error owned = sentinel::Join(
+      sentinel::Wrap(Coded{404}, "user " + std::to_string(7)), sentinel::Error{sentinel::ErrId});
+  std::ostringstream printed;
+  printed << owned << "|" << sentinel::ErrTest;
+  ok &= Expect("the owned errors print as their texts",
+               printed.str() == "user 7: coded\nWrong ID|Wrong Test", true);
+  const auto* owned_code = sentinel::Find<Coded>(owned);
+  ok &= Expect("Find<Coded>(Join(Wrap(Coded{404}), ErrId)) is 404",
+               owned_code != nullptr && owned_code->Code() == 404, true);
+  ok &= Expect("Join(Wrap(Coded{404}), ErrId) matches ErrId",
+               sentinel::Matches(owned, sentinel::ErrId), true);
   return ok ? 0 : 1;
 }
