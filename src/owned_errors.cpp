@@ -1,64 +1,450 @@
 #include "owned_errors.h"
 
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <span>
-#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sentinel {
 
+namespace internal {
+
 namespace {
 
-// The error that Wrap() and Describe() make: a text of its own, and the cause it wraps and keeps
-// alive.
+// The blocks that the thread is to destroy, last first, linked through their counts, which no
+// Error uses any more; kNone while it destroys none, and kEnd, the end of the list, while it
+// destroys one. A block whose last Error a destructor drops then waits in the list, rather than
+// being destroyed inside that destructor.
+constexpr std::uintptr_t kNone = 0;
+constexpr std::uintptr_t kEnd = 1;
+thread_local constinit std::uintptr_t waiting = kNone;
+
+}  // namespace
+
+void Drop(Owner* owner) noexcept {
+  if (waiting != kNone) {
+    owner->references.store(waiting, std::memory_order_relaxed);
+    waiting = std::bit_cast<std::uintptr_t>(owner);
+    return;
+  }
+  waiting = kEnd;
+  for (;;) {
+    owner->destroy(owner);
+    const std::uintptr_t next = waiting;
+    if (next == kEnd) {
+      break;
+    }
+    owner = std::bit_cast<Owner*>(next);
+    waiting = static_cast<std::uintptr_t>(owner->references.load(std::memory_order_relaxed));
+  }
+  waiting = kNone;
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::Owner;
+
+// A text that an error builds when it is first asked for it: `size` characters after this head.
+struct Text {
+  Text* next = nullptr;  // the block's texts, newest first
+  std::size_t size = 0;
+
+  [[nodiscard]] std::string_view View() const noexcept {
+    // NOLINTNEXTLINE(*-reinterpret-cast,*-pointer-arithmetic): the characters follow the head
+    return {reinterpret_cast<const char*>(this + 1), size};
+  }
+};
+
+void FreeText(Text* text) noexcept {
+  std::destroy_at(text);
+  ::operator delete(text);
+}
+
+// What a block made by Wrap(), Describe() or Join() keeps for all of its values, just after its
+// first value: the texts they built, and the room left for wraps to be stacked on its last
+// value, from the front for the values and from the back for their texts. Only the code of the
+// image that made the block stacks wraps in it, so its values are all of one image.
+class Block {
+ public:
+  Block(std::byte* room_begin, std::byte* room_end) noexcept
+      : room_begin_(room_begin), room_end_(room_end) {}
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() {
+    for (Text* text = texts_.load(std::memory_order_acquire); text != nullptr;) {
+      Text* const next = text->next;
+      FreeText(text);
+      text = next;
+    }
+  }
+
+  // Keeps a text that one of the block's values built.
+  void Keep(Text* text) noexcept {
+    text->next = texts_.load(std::memory_order_relaxed);
+    while (!texts_.compare_exchange_weak(text->next, text, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+    }
+  }
+
+  // Room for a value of `size` bytes, aligned as `alignment` asks, and `text_size` bytes of
+  // text: where each goes, or nulls if the block has not the room. Only while the block has one
+  // Error, whose thread alone may then stack.
+  struct Room {
+    void* value = nullptr;
+    std::byte* text = nullptr;
+  };
+  Room Take(std::size_t size, std::size_t alignment, std::size_t text_size) noexcept {
+    const auto begin = std::bit_cast<std::uintptr_t>(room_begin_);
+    const auto end = std::bit_cast<std::uintptr_t>(room_end_);
+    const std::uintptr_t aligned = (begin + alignment - 1) / alignment * alignment;
+    if (aligned > end || end - aligned < size || end - aligned - size < text_size) {
+      return {};
+    }
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the room
+    room_begin_ += aligned - begin + size;
+    room_end_ -= text_size;
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    return {std::bit_cast<void*>(aligned), room_end_};
+  }
+
+ private:
+  std::atomic<Text*> texts_{nullptr};
+  std::byte* room_begin_;
+  std::byte* room_end_;
+};
+
+// A text that an error builds from the errors it is made of when it is first asked for it, and
+// keeps in its block. Threads that ask at once may each build it; the first to finish keeps its
+// own, and the others use that one and free theirs.
+class TextOnFirstAsk {
+ public:
+  // The text, built by `build` unless it was already, or kTextUnavailable if there is not the
+  // memory to build it.
+  template <class Build>
+  std::string_view Get(Block& block, Build build) const noexcept {
+    if (const Text* const built = text_.load(std::memory_order_acquire)) {
+      return built->View();
+    }
+    Text* const made = build();
+    if (made == nullptr) {
+      return kTextUnavailable;
+    }
+    const Text* first = nullptr;
+    if (!text_.compare_exchange_strong(first, made, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+      FreeText(made);
+      return first->View();
+    }
+    block.Keep(made);
+    return made->View();
+  }
+
+  [[nodiscard]] bool Built() const noexcept {
+    return text_.load(std::memory_order_acquire) != nullptr;
+  }
+
+ private:
+  mutable std::atomic<const Text*> text_{nullptr};
+};
+
+// Text* BuildText(const ErrorValue& err), below: what TextOnFirstAsk builds.
+Text* BuildText(const sentinel::ErrorValue& err) noexcept;
+
+// The error that Wrap() and Describe() make: a text of its own, and the cause it wraps. Wrap's
+// text is its context, ": " and the cause's text, built when first asked; Describe's is its
+// own. The first value of a block owns its cause and the block's Block; one stacked on its cause
+// in the cause's block owns nothing, since the block keeps the cause.
 class WrapError final : public ErrorKind<WrapError> {
  public:
-  WrapError(sentinel::Error cause, std::string_view text) noexcept
-      : cause_(std::move(cause)), wrapped_{cause_}, text_(text) {}
-  [[nodiscard]] std::string_view Error() const noexcept override { return text_; }
+  enum class Part : bool { kContext, kWholeText };
+
+  WrapError(sentinel::Error owned_cause, ErrorRef cause, std::string_view own, Part what,
+            Block& block, bool first_in_block) noexcept
+      : cause_(std::move(owned_cause)),
+        wrapped_{cause},
+        own_(own),
+        what_(what),
+        first_in_block_(first_in_block),
+        block_(&block) {}
+  WrapError(const WrapError&) = delete;
+  WrapError(WrapError&&) = delete;
+  WrapError& operator=(const WrapError&) = delete;
+  WrapError& operator=(WrapError&&) = delete;
+  ~WrapError() {
+    if (first_in_block_) {
+      std::destroy_at(block_);
+    }
+  }
+
+  [[nodiscard]] std::string_view Error() const noexcept override {
+    if (what_ == Part::kWholeText) {
+      return own_;
+    }
+    return text_.Get(*block_, [this] { return BuildText(*this); });
+  }
   [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override { return wrapped_; }
+
+  // Whether it adds its context before its cause's text, in a text that is still to be built.
+  [[nodiscard]] bool AddsContext() const noexcept {
+    return what_ == Part::kContext && !text_.Built();
+  }
+  [[nodiscard]] std::string_view Context() const noexcept { return own_; }
+  [[nodiscard]] const ErrorValue& Cause() const noexcept { return *wrapped_[0]; }
+  [[nodiscard]] Block& BlockOf() const noexcept { return *block_; }
 
  private:
   sentinel::Error cause_;
   std::array<ErrorRef, 1> wrapped_;
-  std::string_view text_;
+  std::string_view own_;
+  Part what_;
+  bool first_in_block_;
+  Block* block_;
+  TextOnFirstAsk text_;
 };
 
-// The error that Join() makes: a text of its own, and the errors it wraps and keeps alive, all
-// in the allocation that holds it.
+// The error that Join() makes: the errors it wraps and keeps alive, all in its block, and their
+// texts, each after a line feed but the first, built when first asked.
 class JoinError final : public ErrorKind<JoinError> {
  public:
-  JoinError(std::span<sentinel::Error> kept, std::span<ErrorRef> wrapped,
-            std::string_view text) noexcept
-      : kept_(kept), wrapped_(wrapped), text_(text) {}
+  JoinError(std::span<sentinel::Error> kept, std::span<ErrorRef> wrapped, Block& block) noexcept
+      : kept_(kept), wrapped_(wrapped), block_(&block) {}
   JoinError(const JoinError&) = delete;
   JoinError(JoinError&&) = delete;
   JoinError& operator=(const JoinError&) = delete;
   JoinError& operator=(JoinError&&) = delete;
-  ~JoinError() { std::destroy(kept_.begin(), kept_.end()); }
+  ~JoinError() {
+    std::destroy(kept_.begin(), kept_.end());
+    std::destroy_at(block_);
+  }
 
-  [[nodiscard]] std::string_view Error() const noexcept override { return text_; }
+  [[nodiscard]] std::string_view Error() const noexcept override {
+    return text_.Get(*block_, [this] { return BuildText(*this); });
+  }
   [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override { return wrapped_; }
+
+  [[nodiscard]] bool TextToBuild() const noexcept { return !text_.Built(); }
+  [[nodiscard]] Block& BlockOf() const noexcept { return *block_; }
 
  private:
   std::span<sentinel::Error> kept_;
   std::span<ErrorRef> wrapped_;
-  std::string_view text_;
+  Block* block_;
+  TextOnFirstAsk text_;
 };
 
-// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): texts written into allocations
-// made to their size
-
-// Copies `part` to `out`, and gives where it ends.
-char* Append(char* out, std::string_view part) noexcept {
-  return std::char_traits<char>::copy(out, part.data(), part.size()) + part.size();
+// This image's WrapError or JoinError, or null. A value of another image's is taken as any other
+// error is, by its Error(); their kinds are local to an image, and never one kind with these.
+const WrapError* AsWrap(const ErrorValue& err) noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
+  return &err.KindInfo() == &internal::kKindInfo<WrapError> ? static_cast<const WrapError*>(&err)
+                                                            : nullptr;
+}
+const JoinError* AsJoin(const ErrorValue& err) noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
+  return &err.KindInfo() == &internal::kKindInfo<JoinError> ? static_cast<const JoinError*>(&err)
+                                                            : nullptr;
 }
 
 constexpr std::string_view kContextSeparator = ": ";
-static_assert(kContextSeparator.size() == 2);
+constexpr std::string_view kJoinSeparator = "\n";
+
+// A piece of an error's text: a text as it stands, or, if `err` is not null, an error whose
+// pieces come next.
+struct Piece {
+  std::string_view text;
+  const ErrorValue* err = nullptr;
+};
+
+// The pieces still to visit, last first: a few in place, and more in memory of its own, taken
+// without throwing, so that the library's sources build without exceptions too.
+class Pieces {
+ public:
+  Pieces() noexcept = default;
+  Pieces(const Pieces&) = delete;
+  Pieces& operator=(const Pieces&) = delete;
+  ~Pieces() {
+    if (pieces_ != in_place_.data()) {
+      ::operator delete(pieces_);
+    }
+  }
+
+  [[nodiscard]] bool Empty() const noexcept { return size_ == 0; }
+  Piece Pop() noexcept { return pieces_[--size_]; }  // NOLINT(*-pointer-arithmetic)
+
+  // Whether there was the memory for it.
+  [[nodiscard]] bool Push(Piece piece) noexcept {
+    if (size_ == capacity_) {
+      const std::size_t capacity = 2 * capacity_;
+      auto* const more =
+          static_cast<Piece*>(::operator new(capacity * sizeof(Piece), std::nothrow));
+      if (more == nullptr) {
+        return false;
+      }
+      std::uninitialized_copy_n(pieces_, size_, more);
+      if (pieces_ != in_place_.data()) {
+        ::operator delete(pieces_);
+      }
+      pieces_ = more;
+      capacity_ = capacity;
+    }
+    pieces_[size_++] = piece;  // NOLINT(*-pointer-arithmetic)
+    return true;
+  }
+
+ private:
+  std::array<Piece, 32> in_place_{};
+  Piece* pieces_ = in_place_.data();
+  std::size_t size_ = 0;
+  std::size_t capacity_ = in_place_.size();
+};
+
+// Gives `visit` the pieces of the whole text of `top`, in order: the contexts of the wraps that
+// still have no text, the texts of the errors they are made of, and the separators. Walks them
+// with a stack of its own, never recursively, so that a text of any depth takes the same stack.
+// False if there was not the memory for that stack.
+template <class Visit>
+bool VisitPieces(const ErrorValue& top, Visit visit) noexcept {
+  Pieces pieces;
+  if (!pieces.Push({{}, &top})) {
+    return false;
+  }
+  while (!pieces.Empty()) {
+    const Piece piece = pieces.Pop();
+    if (piece.err == nullptr) {
+      visit(piece.text);
+      continue;
+    }
+    const ErrorValue& err = *piece.err;
+    const bool is_top = &err == &top;
+    if (const WrapError* wrap = AsWrap(err); wrap != nullptr && (is_top || wrap->AddsContext())) {
+      visit(wrap->Context());
+      visit(kContextSeparator);
+      if (!pieces.Push({{}, &wrap->Cause()})) {
+        return false;
+      }
+    } else if (const JoinError* join = AsJoin(err);
+               join != nullptr && (is_top || join->TextToBuild())) {
+      const std::span<const ErrorRef> wrapped = join->Wrapped();
+      for (std::size_t i = wrapped.size(); i-- > 0;) {
+        if (!pieces.Push({{}, &*wrapped[i]}) || (i > 0 && !pieces.Push({kJoinSeparator}))) {
+          return false;
+        }
+      }
+    } else {
+      visit(err.Error());
+    }
+  }
+  return true;
+}
+
+// The whole text of `err`, a WrapError or JoinError of this image, in an allocation of its own;
+// null if there is not the memory for it.
+Text* BuildText(const ErrorValue& err) noexcept {
+  std::size_t size = 0;
+  bool too_long = false;
+  if (!VisitPieces(err,
+                   [&](std::string_view piece) {
+                     too_long = too_long || piece.size() > std::numeric_limits<std::size_t>::max() -
+                                                               sizeof(Text) - size;
+                     size += too_long ? 0 : piece.size();
+                   }) ||
+      too_long) {
+    return nullptr;
+  }
+  void* const storage = ::operator new(sizeof(Text) + size, std::nothrow);
+  if (storage == nullptr) {
+    return nullptr;
+  }
+  auto* const text = ::new (storage) Text{.next = nullptr, .size = size};
+  // NOLINTNEXTLINE(*-reinterpret-cast,*-pointer-arithmetic): the characters follow the head
+  char* const chars = reinterpret_cast<char*>(text + 1);
+  // The pieces are the same the second time, but for one of another image's errors that could
+  // not build its text the first time and could the second: what does not fit is not written,
+  // and then there is no text.
+  std::size_t written = 0;
+  bool fits = true;
+  if (!VisitPieces(err,
+                   [&](std::string_view piece) {
+                     fits = fits && piece.size() <= size - written;
+                     if (fits) {
+                       // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within
+                       // the size
+                       std::char_traits<char>::copy(chars + written, piece.data(), piece.size());
+                       written += piece.size();
+                     }
+                   }) ||
+      !fits || written != size) {
+    FreeText(text);
+    return nullptr;
+  }
+  return text;
+}
+
+// The room for stacked wraps that a block made by Wrap() or Describe() keeps: enough for four
+// wraps with contexts of 32 bytes, so that an error that gains context on its way up through a
+// few levels stays in one or two allocations. A Join() keeps none: joins are made in batches,
+// where that room would multiply the memory they take; nor does a wrap of a shared error.
+constexpr std::size_t kRoomForWraps = 4 * (sizeof(WrapError) + 32);
+
+// The Block of the block that holds `value`, the last value of its block, where that is a value
+// of this image's Wrap(), Describe() or Join(); otherwise null.
+Block* BlockWithRoom(const ErrorValue& value) noexcept {
+  if (const WrapError* wrap = AsWrap(value)) {
+    return &wrap->BlockOf();
+  }
+  if (const JoinError* join = AsJoin(value)) {
+    return &join->BlockOf();
+  }
+  return nullptr;
+}
+
+// A WrapError on `cause`, which is not empty, with `own` as its context or whole text: stacked
+// on the cause in its block where the cause's Error is its block's only one and the block has
+// room, and otherwise in a block of its own, which takes the cause over.
+sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what) {
+  Owner* const owner = Owner::Of(cause);
+  const bool shared = owner != nullptr && owner->references.load(std::memory_order_acquire) != 1;
+  if (owner != nullptr && !shared) {
+    if (Block* const block = BlockWithRoom(*owner->value)) {
+      const Block::Room room = block->Take(sizeof(WrapError), alignof(WrapError), own.size());
+      if (room.value != nullptr) {
+        owner->value = ::new (room.value)
+            WrapError({}, *owner->value, internal::KeepText(room.text, own), what, *block, false);
+        return std::move(cause);
+      }
+    }
+  }
+  // A wrap of an error that others keep too is most often kept itself, and then never stacked
+  // on: its block keeps no room.
+  const std::size_t room_size = shared ? 0 : kRoomForWraps;
+  const ErrorRef cause_value = *cause;
+  static_assert(alignof(Block) <= alignof(WrapError));
+  // A text too long for the sum to be a size asks Own() for more than any allocation can be.
+  const std::size_t fixed = sizeof(Block) + room_size;
+  const std::size_t extra_size = own.size() > std::numeric_limits<std::size_t>::max() - fixed
+                                     ? std::numeric_limits<std::size_t>::max()
+                                     : fixed + own.size();
+  return internal::Own<WrapError>(extra_size, [&](void* where, std::byte* extra) {
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
+    std::byte* const text = extra + sizeof(Block);
+    std::byte* const room = text + own.size();
+    Block* const block = ::new (extra) Block(room, room + room_size);
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    return ::new (where)
+        WrapError(std::move(cause), cause_value, internal::KeepText(text, own), what, *block, true);
+  });
+}
 
 }  // namespace
 
@@ -66,65 +452,48 @@ Error Wrap(Error cause, std::string_view context) {
   if (!cause) {
     return {};
   }
-  const std::string_view cause_text = cause->Error();
-  const std::size_t size = context.size() + kContextSeparator.size() + cause_text.size();
-  return internal::Own<WrapError>(size, [&](void* where, std::byte* extra) {
-    auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
-    char* const separator = Append(chars, context);
-    separator[0] = kContextSeparator[0];  // two bytes, written without a call
-    separator[1] = kContextSeparator[1];
-    Append(separator + kContextSeparator.size(), cause_text);
-    return ::new (where) WrapError(std::move(cause), std::string_view(chars, size));
-  });
+  return WrapIn(cause, context, WrapError::Part::kContext);
 }
 
 Error Describe(Error condition, std::string_view text) {
   if (!condition) {
     return {};
   }
-  return internal::Own<WrapError>(text.size(), [&](void* where, std::byte* extra) {
-    return ::new (where) WrapError(std::move(condition), internal::KeepText(extra, text));
-  });
+  return WrapIn(condition, text, WrapError::Part::kWholeText);
 }
 
 Error Join(std::span<const Error> errors) {
   std::size_t count = 0;
-  std::size_t text_size = 0;
   for (const Error& err : errors) {
-    if (err) {
-      text_size += (count == 0 ? 0 : 1) + err->Error().size();
-      ++count;
-    }
+    count += err ? 1U : 0U;
   }
   if (count == 0) {
     return {};
   }
   const std::size_t kept_size = count * sizeof(Error);
   const std::size_t wrapped_size = count * sizeof(ErrorRef);
-  static_assert(alignof(Error) <= alignof(JoinError) && alignof(ErrorRef) <= alignof(Error));
+  static_assert(alignof(Block) <= alignof(JoinError) && alignof(Error) <= alignof(Block) &&
+                sizeof(Block) % alignof(Error) == 0 && alignof(ErrorRef) <= alignof(Error));
   return internal::Own<JoinError>(
-      kept_size + wrapped_size + text_size, [&](void* where, std::byte* extra) {
-        // NOLINTBEGIN(*-reinterpret-cast): arrays made in the allocation
-        auto* const kept = reinterpret_cast<Error*>(extra);
-        auto* const wrapped = reinterpret_cast<ErrorRef*>(extra + kept_size);
-        auto* const chars = reinterpret_cast<char*>(extra + kept_size + wrapped_size);
-        char* end = chars;
+      sizeof(Block) + kept_size + wrapped_size, [&](void* where, std::byte* extra) {
+        // NOLINTBEGIN(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic): arrays
+        // made in the allocation
+        auto* const kept = reinterpret_cast<Error*>(extra + sizeof(Block));
+        auto* const wrapped = reinterpret_cast<ErrorRef*>(extra + sizeof(Block) + kept_size);
+        std::byte* const end = extra + sizeof(Block) + kept_size + wrapped_size;
+        Block* const block = ::new (extra) Block(end, end);
         std::size_t at = 0;
         for (const Error& err : errors) {
           if (err) {
             std::construct_at(kept + at, err);
-            std::construct_at(wrapped + at, kept[at]);
-            end = Append(at == 0 ? end : Append(end, "\n"), err->Error());
+            std::construct_at(wrapped + at, *kept[at]);
             ++at;
           }
         }
-        // NOLINTEND(*-reinterpret-cast)
-        return ::new (where) JoinError(std::span(kept, count), std::span(wrapped, count),
-                                       std::string_view(chars, text_size));
+        // NOLINTEND(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        return ::new (where) JoinError(std::span(kept, count), std::span(wrapped, count), *block);
       });
 }
-
-// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 Error Join(std::initializer_list<Error> errors) { return Join(std::span(errors)); }
 

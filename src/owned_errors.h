@@ -38,7 +38,10 @@
 // An Error converts to an ErrorRef, so Matches() and Find() take it as they take any error, at
 // the same cost. Errors are immutable once made, so copies of one Error may be read, matched and
 // dropped on any threads at once: the value is freed when the last copy goes, by the image (the
-// program, or the shared library or DLL) that allocated it.
+// program, or the shared library or DLL) that allocated it. Dropping never recurses, whatever
+// the depth of an error: the Errors that a destructor drops wait in a list of the thread's until
+// it is done. An Error that a shared library's code made or wrapped is dropped before that
+// library is unloaded.
 
 #ifndef SENTINEL_ERRORS_OWNED_ERRORS_H_
 #define SENTINEL_ERRORS_OWNED_ERRORS_H_
@@ -52,6 +55,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -100,12 +104,14 @@ concept AnError = std::same_as<std::remove_cvref_t<Argument>, Error>;
 //     is allocated. The compiler refuses any other object here, a local variable among them,
 //     since the Error could outlive it; move a local in instead.
 //   - from a temporary or moved value of a kind (`return UserNotFound{id};`): the value is moved
-//     into one allocation. A SentinelError's text is copied into that allocation too.
-//   - by MakeError(), Wrap() and Join().
+//     into one allocation. A SentinelError's text is copied into that allocation too. A kind
+//     whose Wrapped() views an array of the value itself is made with MakeError() instead, in
+//     place: moved, the view would be of the value it was moved from.
+//   - by MakeError(), Wrap(), Describe() and Join().
 // A way that allocates reports a failed allocation as operator new does, with std::bad_alloc,
 // and leaves nothing allocated.
 // Copies share the value and allocate nothing; the value never changes, and copies may be used
-// on any threads at once.
+// on any threads at once. The count of copies cannot wrap: it has 64 bits.
 class SENTINEL_OWNER Error {
  public:
   // No error.
@@ -188,8 +194,18 @@ template <ErrorKindType Kind, class... Args>
 // Wrap()
 //
 // An error whose text is `context`, ": " and the cause's text, and which wraps `cause`, so that
-// Matches() and Find() reach the cause through it. Made in one allocation, with the text built
-// once. The wrap of an empty cause is empty, and allocates nothing: no error stays no error.
+// Matches() and Find() reach the cause through it. The wrap of an empty cause is empty, and
+// allocates nothing: no error stays no error.
+//
+// The context is copied; the cause's text is not. The whole text is built the first time Error()
+// is asked for it, from the errors it is made of, in one allocation, and kept with the error for
+// every later ask; threads that ask at once each get that one text. Where there is not the memory
+// to build it, Error() gives kTextUnavailable, and tries again when next asked.
+//
+// A cause that no other Error shares, as one moved in is, gets the wrap stacked in its own
+// allocation while that has room (four wraps with contexts of 32 bytes): an error that gains
+// context at each level of its way up stays in one or two allocations. Otherwise the wrap takes
+// one. The error below a wrap never changes: whatever refers to it goes on seeing it as it was.
 [[nodiscard]] Error Wrap(Error cause, std::string_view context);
 
 // Describe()
@@ -197,15 +213,16 @@ template <ErrorKindType Kind, class... Args>
 // An error whose text is `text` exactly, and which wraps `condition`, so that Matches() and
 // Find() reach the condition through it: one call for an error that says what happened in its
 // own words and counts as a condition the program decides on, such as
-// `Describe(kBadInput, "bad user id \"abc\"")`. Made in one allocation. An empty condition gives
-// an empty result.
+// `Describe(kBadInput, "bad user id \"abc\"")`. The text is copied; it is stacked on its
+// condition, or takes an allocation, as a Wrap() does. An empty condition gives an empty result.
 [[nodiscard]] Error Describe(Error condition, std::string_view text);
 
 // Join()
 //
 // One error that wraps each of `errors` that is not empty, in order, so that Matches() and
-// Find() reach each of them; its text is their texts, each after a line feed but the first.
-// Made in one allocation. If every error given is empty, the result is empty.
+// Find() reach each of them; its text is their texts, each after a line feed but the first,
+// built when first asked, as a Wrap()'s is. Made in one allocation. If every error given is
+// empty, the result is empty.
 [[nodiscard]] Error Join(std::span<const Error> errors);
 [[nodiscard]] Error Join(std::initializer_list<Error> errors);
 template <AnError... Errors>
@@ -223,7 +240,12 @@ template <AnError... Errors>
 std::ostream& operator<<(std::ostream& out, ErrorRef err);
 
 // The text written for an empty Error or ErrorRef.
-inline constexpr std::string_view kNoErrorText = "<no error>";
+SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error>";
+
+// What Error() gives for an error of Wrap() or Join() whose text there is not the memory to
+// build (see Wrap()). It is not kept: a later Error() tries again.
+SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
+    "<error text unavailable: out of memory>";
 
 }  // namespace sentinel
 

@@ -43,9 +43,9 @@
 // Two values are of one kind when they are of one C++ type. Every kind has a record, made by
 // ErrorKind<K> while compiling, and every value points to its own image's record: an image is
 // the executable, or one shared library or DLL. Within an image a kind has one record, so there
-// "same record" is "same kind", one pointer comparison. A DLL, and a shared library built with
-// hidden visibility, keep records of their own, and two images' records are compared by what
-// they hold:
+// "same record" is "same kind", one pointer comparison. Every image keeps records of its own,
+// whatever its visibility (see SENTINEL_IMAGE_LOCAL), and two images' records are compared by
+// what they hold:
 //   - With run-time type information, C++'s default, two records are one kind exactly when the
 //     platform's std::type_info says one type. Its mangled names tell apart what a spelling of
 //     the name may not: inline namespaces, libstdc++'s two std::string ABIs, overloads and
@@ -107,6 +107,18 @@
 #define SENTINEL_BORROWER [[gsl::Pointer]]
 #else
 #define SENTINEL_BORROWER
+#endif
+
+// SENTINEL_IMAGE_LOCAL marks the constants that these headers define for their own use, the
+// records of kinds among them, of which each program image (the executable, or a shared library)
+// keeps its own. Shared between images, GCC would make them unique symbols (STB_GNU_UNIQUE), and
+// a shared library that holds one is never unloaded. A DLL keeps its own in any case. (The
+// sentinels ErrId and ErrTest are not marked: a kind may name them as template arguments, and
+// GCC warns of a kind whose base is made of hidden ones.)
+#if defined(__GNUC__) && !defined(_WIN32) && !defined(__CYGWIN__)
+#define SENTINEL_IMAGE_LOCAL [[gnu::visibility("hidden")]]
+#else
+#define SENTINEL_IMAGE_LOCAL
 #endif
 
 namespace sentinel {
@@ -532,7 +544,7 @@ constexpr const Kind* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept {
   if (internal::IsOfKind<Kind>(*err)) {
     found = &*err;
   } else if (err->KindInfo().matches_wrapped != nullptr) {
-    found = internal::SearchWrapped(*err, internal::OfKind<Kind>{});
+    found = internal::FindBelow<Kind>(*err);
   }
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Kind
   return static_cast<const Kind*>(found);

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -20,34 +23,51 @@ namespace {
 
 std::atomic<int> allocations{0};
 std::atomic<int> frees{0};
+std::atomic<std::int64_t> bytes_held{0};
 // How many more allocations succeed before one fails; negative: all of them.
 std::atomic<int> allocations_before_failure{-1};
 
+// Each allocation keeps its size in front of what it gives, so that a free knows how many bytes
+// it gives back.
+constexpr std::size_t kHead = alignof(std::max_align_t);
+
 }  // namespace
 
-// NOLINTBEGIN(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): the allocator itself
+// NOLINTBEGIN(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory,*-pointer-arithmetic,
+// *-reinterpret-cast): the allocator itself
 void* operator new(std::size_t size) {
   if (allocations_before_failure.load(std::memory_order_relaxed) == 0) {
     throw std::bad_alloc();
   }
   allocations_before_failure.fetch_sub(1, std::memory_order_relaxed);
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* storage = std::malloc(size == 0 ? 1 : size)) {
-    return storage;
+  if (size > std::numeric_limits<std::size_t>::max() - kHead) {
+    throw std::bad_alloc();
   }
-  throw std::bad_alloc();
+  auto* const storage = static_cast<std::byte*>(std::malloc(size + kHead));
+  if (storage == nullptr) {
+    throw std::bad_alloc();
+  }
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  bytes_held.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+  *reinterpret_cast<std::size_t*>(storage) = size;
+  return storage + kHead;
 }
 namespace {
-void Freed(void* storage) noexcept {
-  if (storage != nullptr) {
-    frees.fetch_add(1, std::memory_order_relaxed);
+void Freed(void* given) noexcept {
+  if (given == nullptr) {
+    return;
   }
+  std::byte* const storage = static_cast<std::byte*>(given) - kHead;
+  frees.fetch_add(1, std::memory_order_relaxed);
+  bytes_held.fetch_sub(static_cast<std::int64_t>(*reinterpret_cast<std::size_t*>(storage)),
+                       std::memory_order_relaxed);
   std::free(storage);
 }
 }  // namespace
 void operator delete(void* storage) noexcept { Freed(storage); }
 void operator delete(void* storage, std::size_t /*size*/) noexcept { Freed(storage); }
-// NOLINTEND(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+// NOLINTEND(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory,*-pointer-arithmetic,
+// *-reinterpret-cast)
 
 namespace {
 
@@ -94,6 +114,21 @@ TEST(OwnedAllocationsTest, EachWayOfMakingAnErrorAllocatesAsDocumented) {
          return sentinel::Join({Error{}, Error{}});
        }),
        0},
+      {"Wrap stacked on the one Error of a wrap", Counted([&] {
+         Error err = sentinel::Wrap(sentinel::ErrId, "first");
+         return sentinel::Wrap(std::move(err), "second");
+       }),
+       1},
+      {"Wrap of a shared wrap", Counted([&] {
+         const Error err = sentinel::Wrap(sentinel::ErrId, "first");
+         return std::pair(err, sentinel::Wrap(err, "second"));
+       }),
+       2},
+      {"the text of a wrap, first asked", Counted([&] {
+         const Error err = sentinel::Wrap(owned, "context");
+         return std::string(err->Error());
+       }),
+       2},
       {"a copy", Counted([&owned] { return Error(owned); }), 0},
       {"a move", Counted([&owned] {
          Error copy = owned;
@@ -114,10 +149,11 @@ class ThrowingKind final : public sentinel::ErrorKind<ThrowingKind> {
   [[nodiscard]] std::string_view Error() const noexcept override { return "never made"; }
 };
 
-// Whether `make` fails with std::bad_alloc.
-bool FailsWithBadAlloc(Error (*make)(const Error& cause), const Error& cause) {
+// Whether `make` fails with std::bad_alloc, given `args`.
+template <class Make, class... Args>
+bool FailsWithBadAlloc(Make make, const Args&... args) {
   try {
-    static_cast<void>(make(cause));
+    static_cast<void>(make(args...));
   } catch (const std::bad_alloc&) {
     return true;
   }
@@ -154,6 +190,115 @@ TEST(OwnedAllocationsTest, AFailedAllocationLeavesNothingAllocated) {
     allocations_before_failure.store(-1);
     EXPECT_EQ(allocations.load() - allocated_before, frees.load() - freed_before) << way.name;
   }
+}
+
+// What `build(count)` holds once it returns, in bytes, with the Error it gives.
+std::int64_t BytesHeld(const std::function<Error(int)>& build, int count) {
+  const std::int64_t before = bytes_held.load();
+  const Error err = build(count);
+  return bytes_held.load() - before;
+}
+
+// Errors built in a loop hold memory in proportion to how many they are: no level keeps a copy
+// of the whole text, unless asked for it, and then the text is kept once.
+TEST(OwnedAllocationsTest, ErrorsBuiltInALoopHoldWhatTheirCountSays) {
+  struct Loop {
+    const char* name = "";
+    std::function<Error(int)> build;
+  };
+  const auto loops = std::to_array<Loop>({
+      {"Wrap",
+       [](int count) {
+         Error err = test_kinds::Coded{1};
+         for (int i = 0; i < count; ++i) {
+           err = sentinel::Wrap(std::move(err), "attempt");
+         }
+         return err;
+       }},
+      {"Wrap of a kept copy",
+       [](int count) {
+         Error err = test_kinds::Coded{1};
+         for (int i = 0; i < count; ++i) {
+           const Error kept = err;
+           err = sentinel::Wrap(kept, "attempt");
+         }
+         return err;
+       }},
+      {"Describe",
+       [](int count) {
+         Error err = sentinel::ErrId;
+         for (int i = 0; i < count; ++i) {
+           err = sentinel::Describe(std::move(err), "attempt failed");
+         }
+         return err;
+       }},
+      {"Join",
+       [](int count) {
+         Error err = sentinel::ErrId;
+         for (int i = 0; i < count; ++i) {
+           err = sentinel::Join(err, Error{sentinel::ErrTest});
+         }
+         return err;
+       }},
+      {"Wrap, with the whole text asked",
+       [](int count) {
+         Error err = test_kinds::Coded{1};
+         for (int i = 0; i < count; ++i) {
+           err = sentinel::Wrap(std::move(err), "attempt");
+         }
+         static_cast<void>(err->Error());
+         return err;
+       }},
+  });
+  constexpr int kCount = 1000;
+  for (const Loop& loop : loops) {
+    const std::int64_t once = BytesHeld(loop.build, kCount);
+    const std::int64_t four_times = BytesHeld(loop.build, 4 * kCount);
+    EXPECT_GT(once, 0) << loop.name;
+    // Four times the count, four times the bytes, but for what does not grow with the count.
+    EXPECT_LE(four_times, 4 * once + 4096) << loop.name << ": " << once << ", then " << four_times;
+  }
+}
+
+// Each level joins two wraps of the level below: the whole text would double at each level, and
+// what the error holds grows by the same few allocations.
+TEST(OwnedAllocationsTest, ADiamondHoldsLittleUntilItsTextIsAsked) {
+  const std::int64_t before = bytes_held.load();
+  {
+    Error err = test_kinds::Coded{1};
+    for (int level = 0; level < 24; ++level) {
+      err = sentinel::Join(sentinel::Wrap(err, "a"), sentinel::Wrap(err, "b"));
+    }
+    EXPECT_LT(bytes_held.load() - before, std::int64_t{64} << 20U);
+  }
+  EXPECT_EQ(bytes_held.load(), before);
+}
+
+// A text that there is not the memory to build is said to be unavailable, and built when it is
+// next asked for, once there is.
+TEST(OwnedAllocationsTest, ATextWithoutTheMemoryToBuildItIsUnavailable) {
+  const Error wrapped = sentinel::Wrap(sentinel::Wrap(test_kinds::Coded{1}, "inner"), "outer");
+  const Error joined = sentinel::Join(wrapped, Error{sentinel::ErrTest});
+  allocations_before_failure.store(0);
+  EXPECT_EQ(wrapped->Error(), sentinel::kTextUnavailable);
+  EXPECT_EQ(joined->Error(), sentinel::kTextUnavailable);
+  allocations_before_failure.store(-1);
+  EXPECT_EQ(wrapped->Error(), "outer: inner: coded");
+  EXPECT_EQ(joined->Error(), "outer: inner: coded\nWrong Test");
+}
+
+// A context whose size cannot be added to the rest of an allocation fails as an allocation does,
+// before a byte of it is read.
+TEST(OwnedAllocationsTest, AContextTooLongForAnAllocationFailsAsOne) {
+  const char byte = 'x';
+  // A view that claims more than any memory holds; nothing of it is read.
+  const std::string_view too_long(&byte, std::numeric_limits<std::size_t>::max() - 16);
+  EXPECT_TRUE(FailsWithBadAlloc(
+      [](const Error& err, std::string_view context) { return sentinel::Describe(err, context); },
+      Error{sentinel::ErrId}, too_long));
+  EXPECT_TRUE(FailsWithBadAlloc(
+      [](const Error& err, std::string_view context) { return sentinel::Wrap(err, context); },
+      sentinel::MakeError<test_kinds::Coded>(1), too_long));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -164,6 +166,95 @@ TEST(OwnedErrorsTest, CopiesShareTheValueAndMovesEmptyTheSource) {
   copy = Error{};
   EXPECT_EQ(sentinel::internal::Owner::Of(moved)->references.load(), 1U);
   EXPECT_EQ(Find<Coded>(moved)->Code(), 7);
+}
+
+// A kind of a program's own that holds the error it was caused by, and gives it back.
+class Failed final : public sentinel::ErrorKind<Failed> {
+ public:
+  explicit Failed(sentinel::Error cause) noexcept : cause_(std::move(cause)), wrapped_{cause_} {}
+  [[nodiscard]] std::string_view Error() const noexcept override { return "failed"; }
+  [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override { return wrapped_; }
+  [[nodiscard]] const sentinel::Error& Cause() const noexcept { return cause_; }
+
+ private:
+  sentinel::Error cause_;
+  std::array<ErrorRef, 1> wrapped_;
+};
+
+// Assigning an Error what the value it holds keeps, as unwrapping does: the value released by
+// the assignment is what held the source. (ASan, and glibc's MALLOC_PERTURB_, which the test
+// sets, see a read of it after it is freed.)
+TEST(OwnedErrorsTest, AnErrorAssignedWhatItsOwnValueHolds) {
+  Error err = Failed{MakeError<Coded>(7)};
+  const auto* holder = Find<Failed>(err);
+  ASSERT_NE(holder, nullptr);
+  err = holder->Cause();
+  const auto* coded = Find<Coded>(err);
+  ASSERT_NE(coded, nullptr);
+  EXPECT_EQ(coded->Code(), 7);
+  EXPECT_EQ(sentinel::internal::Owner::Of(err)->references.load(), 1U);
+
+  Error chain = Failed{Error(Failed{Wrap(Coded{8}, "innermost")})};
+  for (int unwrapped = 0; unwrapped < 2; ++unwrapped) {
+    const auto* failed = Find<Failed>(chain);
+    ASSERT_NE(failed, nullptr);
+    chain = failed->Cause();
+  }
+  EXPECT_EQ(Printed(chain), "innermost: coded");
+
+  Error constant_inside = Failed{ErrTest};
+  const auto* failed = Find<Failed>(constant_inside);
+  ASSERT_NE(failed, nullptr);
+  constant_inside = failed->Cause();
+  EXPECT_EQ(&*constant_inside, &ErrTest);
+}
+
+// The count of the Errors that share a value goes past what 32 bits hold.
+TEST(OwnedErrorsTest, TheCountOfCopiesDoesNotWrap) {
+  const Error err = MakeError<Coded>(7);
+  auto& references = sentinel::internal::Owner::Of(err)->references;
+  constexpr std::uint64_t kPast32Bits = std::uint64_t{1} << 32U;
+  references.store(kPast32Bits - 1);
+  {
+    const Error copy = err;  // NOLINT(performance-unnecessary-copy-initialization): counted
+    EXPECT_EQ(references.load(), kPast32Bits);
+  }
+  EXPECT_EQ(references.load(), kPast32Bits - 1);
+  references.store(1);
+}
+
+// MakeError<SentinelError>(args) has the text that SentinelError(args) has, whatever the args: a
+// buffer's text ends at its first NUL, and nothing past it is kept.
+TEST(OwnedErrorsTest, MakeErrorOfASentinelHasTheTextOfTheSentinel) {
+  // NOLINTBEGIN(*-avoid-c-arrays): the arrays are what is tested
+  char buffer[16] = "Wrong ID";
+  buffer[10] = 'x';  // stale bytes past the NUL
+  const char const_buffer[16] = "Wrong ID";
+  // NOLINTEND(*-avoid-c-arrays)
+  const std::string text = RunTime("Wrong ID");
+  const char* const pointer = text.c_str();
+  const SentinelError sentinel{"Wrong ID"};
+  struct Made {
+    const char* name = "";
+    Error made;
+    std::string_view expected;
+  };
+  const auto cases = std::to_array<Made>({
+      {"a literal", MakeError<SentinelError>("a\0b"), std::string_view("a\0b", 3)},
+      {"a buffer", MakeError<SentinelError>(buffer), SentinelError{buffer}.Error()},
+      {"a const buffer", MakeError<SentinelError>(const_buffer),
+       SentinelError{const_buffer}.Error()},
+      {"a std::string", MakeError<SentinelError>(text), SentinelError{text}.Error()},
+      {"a temporary std::string", MakeError<SentinelError>(RunTime("Wrong ID")), "Wrong ID"},
+      {"a pointer", MakeError<SentinelError>(pointer), SentinelError{pointer}.Error()},
+      {"a SentinelError", MakeError<SentinelError>(sentinel), sentinel.Error()},
+  });
+  for (const Made& c : cases) {
+    EXPECT_EQ(c.made->Error(), c.expected) << c.name;
+  }
+  EXPECT_EQ(cases[1].made->Error(), "Wrong ID");
+  EXPECT_TRUE(Matches(cases[1].made, ErrId));
+  EXPECT_EQ(cases[2].made->Error().size(), 15U);  // a const array is taken as a literal is
 }
 
 // How many of `errors` match ErrId, counted over `rounds` rounds, each error copied and

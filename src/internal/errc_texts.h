@@ -17,7 +17,7 @@ struct ErrcText {
 
 // Each condition's name, in words. A standard library leaves out those its platform has no error
 // number for, and so does the table; the four that C++23 deprecates are not in it.
-inline constexpr auto kErrcTexts = std::to_array<ErrcText>({
+SENTINEL_IMAGE_LOCAL inline constexpr auto kErrcTexts = std::to_array<ErrcText>({
     {std::errc::address_family_not_supported, "address family not supported"},
     {std::errc::address_in_use, "address in use"},
     {std::errc::address_not_available, "address not available"},

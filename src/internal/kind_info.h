@@ -29,6 +29,10 @@ struct ErrorKindInfo {
   const char* image;
   Equality equality;
   bool overrides_is;
+  // Whether rules 2 and 3 can say yes for a value of the kind: it has equality, an Is() or
+  // errors it counts as. The kinds that wrap others mostly have none, and matching passes over
+  // them without asking anything of the target.
+  bool can_match_here;
   // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
   bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
   // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
@@ -46,13 +50,8 @@ struct ErrorKindInfo {
   std::size_t alignment;
 };
 
-// One object per program image, whose address tells images apart. Hidden where the platform has
-// visibility, so that the dynamic linker never makes two images share it; a DLL always has its
-// own.
-#if defined(__GNUC__) && !defined(_WIN32)
-[[gnu::visibility("hidden")]]
-#endif
-inline constexpr char kThisImage = 0;
+// One object per program image, whose address tells images apart.
+SENTINEL_IMAGE_LOCAL inline constexpr char kThisImage = 0;
 
 // The signature the compiler gives this function for Kind, which spells Kind's name. Only GCC's
 // spelling is used (see PlainName()); other compilers' are not looked at.
@@ -66,7 +65,7 @@ constexpr std::string_view Signature() noexcept {
 }
 
 // Where a type's name stands in Signature(), found from a type whose spelling is known.
-inline constexpr std::string_view kKnownName = "double";
+SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kKnownName = "double";
 inline constexpr std::size_t kNameStart = Signature<double>().find(kKnownName);
 inline constexpr std::size_t kAfterName =
     Signature<double>().size() - kNameStart - kKnownName.size();
@@ -132,7 +131,8 @@ constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) n
 
 // The errors that a kind declares it counts as, taken from its ErrorKind base.
 template <const auto&... kCountsAs>
-inline constexpr std::array<const ErrorValue*, sizeof...(kCountsAs)> kCountsAsOf{&kCountsAs...};
+SENTINEL_IMAGE_LOCAL inline constexpr std::array<const ErrorValue*, sizeof...(kCountsAs)>
+    kCountsAsOf{&kCountsAs...};
 template <class Kind, const auto&... kCountsAs>
 constexpr std::span<const ErrorValue* const> CountsAsOf(
     const ErrorKind<Kind, kCountsAs...>* /*base*/) noexcept {
@@ -148,6 +148,7 @@ constexpr ErrorKindInfo MakeKindInfo() noexcept {
   ErrorKindInfo info{.image = &kThisImage,
                      .equality = Equality::kNone,
                      .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
+                     .can_match_here = false,
                      .equal_by_operator = nullptr,
                      .matches_wrapped = nullptr,
                      .counts_as = CountsAsOf(static_cast<const Kind*>(nullptr)),
@@ -164,12 +165,15 @@ constexpr ErrorKindInfo MakeKindInfo() noexcept {
     info.equality = Equality::kByOperator;
     info.equal_by_operator = &EqualByOperator<Kind>;
   }
+  info.can_match_here =
+      info.equality != Equality::kNone || info.overrides_is || !info.counts_as.empty();
   return info;
 }
 
 // Made where a Kind is first constructed, when Kind is complete and its operator== can be seen.
+// Each image keeps its own.
 template <class Kind>
-inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
+SENTINEL_IMAGE_LOCAL inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kind>();
 
 // Whether records of two different images are of one kind: they agree on size and alignment,
 // and their type information says one type that is not local to an image, or, where one image
@@ -215,7 +219,7 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
   // A loop, not std::ranges::any_of: <algorithm> would add about half again to the compile time
   // of every file that includes the library.
   for (const ErrorValue* counted_as : kind.counts_as) {  // NOLINT(readability-use-anyofallof)
-    if (target.Equals(*counted_as)) {
+    if (counted_as == &target || target.Equals(*counted_as)) {  // most often, the one named
       return true;
     }
   }

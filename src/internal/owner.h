@@ -13,23 +13,38 @@ namespace sentinel::internal {
 
 // Owner
 //
-// The head of an owned value's allocation, which holds the value after it: how many Errors share
-// the value, and how to destroy it and free the allocation. The function is the one that the
-// image which allocated the value compiled, so the value is freed by that image's allocator,
-// whichever image drops the last Error.
+// The head of an allocation that holds owned values, the block: how many Errors share it, which
+// value they refer to, and how to destroy it and free the allocation. The function is the one
+// that the image which allocated the block compiled, so the block is freed by that image's
+// allocator, whichever image drops the last Error.
+//
+// A block holds one value; one that Wrap(), Describe() or Join() made may also hold wraps that a
+// later Wrap() or Describe() stacked on it, each wrapping the one before, and the Errors of the
+// block refer to the last (see owned_errors.cpp). Only an Error that is its block's only one
+// gets a wrap stacked on it, so no Error ever sees the value it refers to change.
 struct Owner {
   using Destroyer = void (*)(Owner* owner) noexcept;
 
-  std::atomic<std::uint32_t> references{1};
+  // How many Errors share the block. It cannot wrap: it would take more Errors than a 64-bit
+  // address space holds. Once the last is dropped, it holds the next block waiting to be
+  // destroyed (see Drop()).
+  std::atomic<std::uint64_t> references{1};
+  // Destroys the block's first value and frees the block.
   Destroyer destroy = nullptr;
+  // The value that the block's Errors refer to: its first, or the last wrap stacked on it.
   const ErrorValue* value = nullptr;
 
   // The Error that takes over this owner's one reference.
   [[nodiscard]] Error Take() noexcept { return Error(this); }
 
-  // The owner of what `err` holds, or null for no error or a constant. For tests.
-  [[nodiscard]] static const Owner* Of(const Error& err) noexcept { return err.OwnerOrNull(); }
+  // The owner of what `err` holds, or null for no error or a constant.
+  [[nodiscard]] static Owner* Of(const Error& err) noexcept { return err.OwnerOrNull(); }
 };
+
+// Destroys `owner`'s block, and then, one after the other, every block whose last Error that
+// drops: never recursively, so that dropping an error of any depth takes the same stack. In
+// owned_errors.cpp.
+void Drop(Owner* owner) noexcept;
 
 // Where a Kind stands in an allocation that begins with its Owner, and how that allocation is
 // aligned.
@@ -60,22 +75,39 @@ void Free(void* storage) noexcept {
   }
 }
 
+// Addresses within an allocation just sized, which clang's -Wunsafe-buffer-usage (in
+// -Weverything) would have carry bounds that a raw allocation has no type for.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#pragma clang diagnostic ignored "-Wunsafe-buffer-usage"
+#endif
+// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
+
+// Destroys the first value of a block that holds a Kind, and frees the block. Wraps stacked on
+// the value hold nothing that needs destroying: their cause is the value below them, and what
+// they keep is the first value's.
 template <class Kind>
 void Destroy(Owner* owner) noexcept {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): made non-const, shared as const
-  std::destroy_at(const_cast<Kind*>(static_cast<const Kind*>(owner->value)));
+  auto* const bytes = reinterpret_cast<std::byte*>(owner);  // NOLINT(*-reinterpret-cast)
+  std::destroy_at(std::launder(reinterpret_cast<Kind*>(bytes + kValueOffset<Kind>)));  // NOLINT
   std::destroy_at(owner);
   Free<kAlignment<Kind>>(owner);
 }
 
-// An Error that owns a Kind, made in one allocation that holds the Owner, the Kind and
+// An Error that owns a Kind, made in one allocation, a block, that holds the Owner, the Kind and
 // `extra_size` bytes after it for the Kind's own use (a text, say). `make(where, extra)`
-// constructs the Kind at `where` and returns it; `extra` is aligned as the Kind is. If it throws,
-// the allocation is freed.
+// constructs the Kind at `where` and returns it; `extra` is aligned as the Kind is. A size that
+// no allocation can have fails as any failed allocation does, with std::bad_alloc; if `make`
+// throws, the allocation is freed.
 template <class Kind, class Make>
 Error Own(std::size_t extra_size, Make&& make) {
   constexpr std::size_t kOffset = kValueOffset<Kind>;
-  void* const storage = Allocate<kAlignment<Kind>>(kOffset + sizeof(Kind) + extra_size);
+  constexpr std::size_t kFixed = kOffset + sizeof(Kind);
+  // A size past what size_t holds asks operator new for the most it can, which fails.
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  const std::size_t size = extra_size > kMost - kFixed ? kMost : kFixed + extra_size;
+  void* const storage = Allocate<kAlignment<Kind>>(size);
   struct FreedUnlessKept {
     explicit FreedUnlessKept(void* allocated) noexcept : storage(allocated) {}
     FreedUnlessKept(const FreedUnlessKept&) = delete;
@@ -89,27 +121,19 @@ Error Own(std::size_t extra_size, Make&& make) {
     }
     void* storage;
   } guard{storage};
-  // Addresses within the allocation just sized, which clang's -Wunsafe-buffer-usage (in
-  // -Weverything) would have carry bounds that a raw allocation has no type for.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunknown-warning-option"
-#pragma clang diagnostic ignored "-Wunsafe-buffer-usage"
-#endif
   auto* const bytes = static_cast<std::byte*>(storage);
-  // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
-  const Kind* const value =
-      std::forward<Make>(make)(bytes + kOffset, bytes + kOffset + sizeof(Kind));
-  // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+  const Kind* const value = std::forward<Make>(make)(bytes + kOffset, bytes + kFixed);
   auto* const owner = ::new (storage) Owner{};
   owner->destroy = &Destroy<Kind>;
   owner->value = value;
   guard.storage = nullptr;
   return owner->Take();
 }
+
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // Copies `text` into the bytes that Own() keeps after a value, and gives the copy.
 inline std::string_view KeepText(std::byte* extra, std::string_view text) noexcept {
@@ -118,14 +142,11 @@ inline std::string_view KeepText(std::byte* extra, std::string_view text) noexce
   return {chars, text.size()};
 }
 
-// MakeError<SentinelError>()'s text: the one a SentinelError made from `args` has.
+// MakeError<SentinelError>()'s text: the one a SentinelError made from `args` has, a buffer's
+// up to its first NUL among them.
 template <class... Args>
-std::string_view SentinelTextOf(const Args&... args) noexcept {
-  if constexpr (sizeof...(Args) == 1 && (std::is_same_v<Args, SentinelError> && ...)) {
-    return (args.Error(), ...);
-  } else {
-    return SentinelError(args...).Error();
-  }
+std::string_view SentinelTextOf(Args&&... args) noexcept {
+  return SentinelError(std::forward<Args>(args)...).Error();
 }
 
 }  // namespace sentinel::internal
@@ -135,7 +156,7 @@ namespace sentinel {
 template <ErrorKindType Kind, class... Args>
 Error MakeError(Args&&... args) {
   if constexpr (std::is_same_v<Kind, SentinelError>) {
-    const std::string_view text = internal::SentinelTextOf(args...);
+    const std::string_view text = internal::SentinelTextOf(std::forward<Args>(args)...);
     return internal::Own<SentinelError>(text.size(), [text](void* where, std::byte* extra) {
       return ::new (where) SentinelError(internal::KeepText(extra, text));
     });
@@ -157,19 +178,23 @@ constexpr Error::Error(const Error& other) noexcept : value_(other.value_) { Ret
 
 constexpr Error::Error(Error&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
 
+// Each assignment takes what `other` holds before it releases its own: `other` may live inside
+// the value released, as in `err = Find<Failed>(err)->Cause();`.
 constexpr Error& Error::operator=(const Error& other) noexcept {
   if (this != &other) {
+    const ErrorValue* const taken = other.value_;
     other.Retain();
     Release();
-    value_ = other.value_;
+    value_ = taken;
   }
   return *this;
 }
 
 constexpr Error& Error::operator=(Error&& other) noexcept {
   if (this != &other) {
+    const ErrorValue* const taken = std::exchange(other.value_, nullptr);
     Release();
-    value_ = std::exchange(other.value_, nullptr);
+    value_ = taken;
   }
   return *this;
 }
@@ -197,14 +222,14 @@ constexpr void Error::Retain() const noexcept {
   }
 }
 
-// The last Error of a value, which no other thread can then be copying, destroys it without an
+// The last Error of a block, which no other thread can then be copying, drops it without an
 // atomic write.
 constexpr void Error::Release() noexcept {
   if (!internal::ConstantEvaluated()) {
     if (internal::Owner* const owner = OwnerOrNull()) {
       if (owner->references.load(std::memory_order_acquire) == 1 ||
           owner->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        owner->destroy(owner);
+        internal::Drop(owner);
       }
     }
   }

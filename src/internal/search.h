@@ -11,27 +11,34 @@
 
 namespace sentinel::internal {
 
-// Rules 2 and 3 of Matches() at one error.
+// Rules 2 and 3 of Matches() at one error whose kind can match by them (CanMatchHere()).
 constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noexcept {
   if (target.Equals(err)) {
     return true;
   }
   const ErrorKindInfo& kind = err.KindInfo();
   if (!kind.overrides_is && kind.counts_as.empty()) {
-    return false;  // nothing for rule 3 to ask: the kinds that wrap others, most of all
+    return false;  // nothing for rule 3 to ask
   }
   // SentinelError's Is() would compare the same two texts again for a target of its own kind,
   // and it declares nothing that it counts as.
   if (kind.equality == Equality::kByText && err.IsSameKindAs(target)) {
     return false;
   }
-  return MatchesByRule3(err, target);
+  // Rule 3, as MatchesByRule3() asks it, with what the kind declares looked through here: this
+  // code is out of line already.
+  for (const ErrorValue* counted_as : kind.counts_as) {  // NOLINT(readability-use-anyofallof)
+    if (counted_as == &target || target.Equals(*counted_as)) {
+      return true;
+    }
+  }
+  return kind.overrides_is && err.Is(target);
 }
 
-// Whether an error of this kind can match anything by rules 2 and 3.
-constexpr bool CanMatchHere(const ErrorKindInfo& kind) noexcept {
-  return kind.equality != Equality::kNone || kind.overrides_is || !kind.counts_as.empty();
-}
+// Whether an error of this kind can match anything by rules 2 and 3: if not, neither rule is
+// asked, and no target can make them say yes. A kind without equality equals nothing, whatever
+// the target's kind.
+constexpr bool CanMatchHere(const ErrorKindInfo& kind) noexcept { return kind.can_match_here; }
 
 // Question
 //
@@ -255,7 +262,7 @@ class MatchesTarget final : public Question {
  public:
   constexpr explicit MatchesTarget(const ErrorValue& target) noexcept : target_(target) {}
   [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
-    return MatchesHere(err, target_);
+    return CanMatchHere(err.KindInfo()) && MatchesHere(err, target_);
   }
 
  private:
@@ -274,6 +281,13 @@ class OfKind final : public Question {
     return IsOfKind<Kind>(err);
   }
 };
+
+// The nearest error of kind Kind below `err`, for Find(): out of line, so that the caller's code
+// stays small and the search's own is laid out for the search alone.
+template <class Kind>
+[[gnu::noinline]] constexpr const ErrorValue* FindBelow(const ErrorValue& err) noexcept {
+  return SearchWrapped(err, OfKind<Kind>{});
+}
 
 // The question that FirstMatch() asks of each error it reaches: which of the targets before the
 // first found so far it matches. The search ends when the first target is found.
@@ -307,7 +321,7 @@ class FirstOfTargets final : public Question {
 // Matches() decides inline stays small.
 [[gnu::noinline]] constexpr bool MatchesAnyKind(const ErrorValue& err,
                                                 const ErrorValue& target) noexcept {
-  if (MatchesHere(err, target)) {
+  if (CanMatchHere(err.KindInfo()) && MatchesHere(err, target)) {
     return true;
   }
   const auto matches_wrapped = err.KindInfo().matches_wrapped;

@@ -21,29 +21,29 @@ using sentinel::ErrorRef;
 using test_kinds::Coded;
 using test_kinds::UserNotFound;
 
-// Whether the library keeps records of its own, as a DLL and a shared library with hidden
-// visibility do. Then the tests below match kinds that only what the records hold can join.
-constexpr bool kLibraryHasRecordsOfItsOwn = LIBRARY_HAS_RECORDS_OF_ITS_OWN != 0;
+// Whether the dynamic linker makes the library and the program share the functions they both
+// define inline, as it does for a shared library of default visibility; a DLL, and a shared
+// library of hidden visibility, keep their own. Records of kinds are every image's own in any
+// case.
+constexpr bool kLibrarySharesInlineFunctions = LIBRARY_SHARES_INLINE_FUNCTIONS != 0;
 
-// Which of the library's kinds are one with the program's: every kind where the records are
-// shared, or where both images have type information; else only kinds that are not templates,
-// where both images keep GCC's spellings of them.
+// Which of the library's kinds are one with the program's: every kind where both images have
+// type information; else only kinds that are not templates, where both images keep GCC's
+// spellings of them.
 bool TypesJoined() {
-  return !kLibraryHasRecordsOfItsOwn ||
-         (image_kinds::HasTypeInformation() && sentinel::internal::TypeInfo<int>() != nullptr);
+  return image_kinds::HasTypeInformation() && sentinel::internal::TypeInfo<int>() != nullptr;
 }
 bool PlainNamesJoined() {
   return TypesJoined() ||
          (image_kinds::SpelledByGcc() && sentinel::internal::kNameStart != std::string_view::npos);
 }
 
-TEST(CrossImageTest, TheLibraryHasRecordsOfItsOwnWhereExpected) {
-  if (kLibraryHasRecordsOfItsOwn) {
-    EXPECT_NE(&image_kinds::ErrId().KindInfo(), &sentinel::ErrId.KindInfo());
-    EXPECT_NE(&image_kinds::Coded7().KindInfo(), &Coded{7}.KindInfo());
-  } else {
-    EXPECT_EQ(&image_kinds::ErrId().KindInfo(), &sentinel::ErrId.KindInfo());
-  }
+// Shared, the records would be symbols that GCC makes unique, which would keep the library
+// loaded for good. (A value that the library constructs at run time may take the program's
+// record, where the dynamic linker has the library call the program's copy of an inline
+// constructor; its constants are made while compiling.)
+TEST(CrossImageTest, TheLibraryHasRecordsOfItsOwn) {
+  EXPECT_NE(&image_kinds::Coded7().KindInfo(), &Coded{7}.KindInfo());
 }
 
 TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
@@ -183,7 +183,7 @@ TEST(CrossImageTest, AnErrorIsFreedByTheImageThatMadeIt) {
   const Owner* const owner_there = Owner::Of(made_there);
   ASSERT_NE(owner_there, nullptr);
   EXPECT_TRUE(owner_there->destroy == image_kinds::LibraryDestroyerOfCoded());
-  EXPECT_EQ(owner_there->destroy == programs, !kLibraryHasRecordsOfItsOwn);
+  EXPECT_EQ(owner_there->destroy == programs, kLibrarySharesInlineFunctions);
 
   // The library wraps what the program made; the program finds through the library's wrap.
   const sentinel::Error made_here = sentinel::MakeError<Coded>(10);

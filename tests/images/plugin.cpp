@@ -1,10 +1,29 @@
-// A plugin, loaded and unloaded at run time, that makes a test_kinds::Coded{7}.
+// A plugin, loaded and unloaded at run time, that makes a test_kinds::Coded{7}, and errors of its
+// own, made, wrapped, joined, matched and found inside it. PLUGIN_VERSION tells two builds apart.
 
 #include "plugin.h"
 
+#include <string_view>
+
+#include "owned_errors.h"
 #include "test_kinds.h"
+
+#ifndef PLUGIN_VERSION
+#define PLUGIN_VERSION 1
+#endif
 
 extern "C" PLUGIN_API const sentinel::ErrorValue* PluginCoded7() noexcept {
   static constexpr test_kinds::Coded kCoded{7};
   return &kCoded;
+}
+
+extern "C" PLUGIN_API int PluginVersionOfItsErrors() noexcept {
+  const sentinel::Error coded = sentinel::MakeError<test_kinds::Coded>(PLUGIN_VERSION);
+  const sentinel::Error err =
+      sentinel::Join(sentinel::Wrap(coded, "in the plugin"), sentinel::Describe(coded, "said"));
+  const auto* found = sentinel::Find<test_kinds::Coded>(err);
+  const bool as_documented = found != nullptr &&
+                             sentinel::Matches(err, test_kinds::Coded{PLUGIN_VERSION}) &&
+                             err->Error() == std::string_view("in the plugin: coded\nsaid");
+  return as_documented ? found->Code() : 0;
 }

@@ -1,4 +1,5 @@
-// The one function of a plugin that unload_test.cpp loads, looked up by its name.
+// The functions of the plugin that unload_test.cpp and reload_test.cpp load, looked up by their
+// names.
 
 #ifndef SENTINEL_MATCH_TESTS_IMAGES_PLUGIN_H_
 #define SENTINEL_MATCH_TESTS_IMAGES_PLUGIN_H_
@@ -15,5 +16,11 @@
 extern "C" PLUGIN_API const sentinel::ErrorValue* PluginCoded7() noexcept;
 using PluginCoded7Function = const sentinel::ErrorValue* (*)() noexcept;
 inline constexpr const char* kPluginCoded7 = "PluginCoded7";
+
+// The plugin's version, when errors that it made, wrapped, joined, matched and found inside it
+// came out as documented; 0 otherwise.
+extern "C" PLUGIN_API int PluginVersionOfItsErrors() noexcept;
+using PluginVersionFunction = int (*)() noexcept;
+inline constexpr const char* kPluginVersionOfItsErrors = "PluginVersionOfItsErrors";
 
 #endif  // SENTINEL_MATCH_TESTS_IMAGES_PLUGIN_H_

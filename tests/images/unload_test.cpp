@@ -6,50 +6,20 @@
 #include <optional>
 
 #include "plugin.h"
+#include "plugin_loading.h"
 #include "sentinel_errors.h"
 #include "test_kinds.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace {
 
-// Loading, looking into and unloading a plugin, and asking whether it is still loaded.
-#if defined(_WIN32)
-void* Load(const char* path) { return LoadLibraryA(path); }
-void Unload(void* plugin) { FreeLibrary(static_cast<HMODULE>(plugin)); }
-PluginCoded7Function LookUp(void* plugin) {
-  // GetProcAddress gives every function one type, which is cast to its own through void*.
-  void* function = reinterpret_cast<void*>(  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-      GetProcAddress(static_cast<HMODULE>(plugin), kPluginCoded7));
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a function looked up by name
-  return reinterpret_cast<PluginCoded7Function>(function);
-}
-bool Loaded(const char* path) { return GetModuleHandleA(path) != nullptr; }
-#else
-void* Load(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-void Unload(void* plugin) { dlclose(plugin); }
-PluginCoded7Function LookUp(void* plugin) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a function looked up by name
-  return reinterpret_cast<PluginCoded7Function>(dlsym(plugin, kPluginCoded7));
-}
-bool Loaded(const char* path) {
-  void* plugin = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-  if (plugin != nullptr) {
-    dlclose(plugin);
-  }
-  return plugin != nullptr;
-}
-#endif
+using plugin_loading::Load;
+using plugin_loading::Loaded;
+using plugin_loading::Unload;
 
 TEST(UnloadTest, ACopyOfAPluginsValueOutlivesThePlugin) {
   void* plugin = Load(PLUGIN_PATH);
   ASSERT_NE(plugin, nullptr) << PLUGIN_PATH;
-  const PluginCoded7Function coded7 = LookUp(plugin);
+  const auto coded7 = plugin_loading::LookUp<PluginCoded7Function>(plugin, kPluginCoded7);
   ASSERT_NE(coded7, nullptr);
   const auto* found = sentinel::Find<test_kinds::Coded>(*coded7());
   ASSERT_NE(found, nullptr);

@@ -1,0 +1,96 @@
+// Errors a million levels deep, as a retry loop that wraps each attempt makes them: dropped, and
+// their texts built, on a thread whose stack is 64 KiB, as neither recurses. A program of its own,
+// which valgrind does not run: it makes millions of allocations.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "owned_errors.h"
+#include "test_kinds.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
+namespace {
+
+using sentinel::Error;
+
+constexpr std::size_t kSmallStack = std::size_t{64} << 10U;
+constexpr int kLevels = 1'000'000;
+
+// Runs `work` on a thread of its own whose stack is `stack_size` bytes, and waits for it.
+void OnSmallStack(std::size_t stack_size, const std::function<void()>& work) {
+#if defined(_WIN32)
+  HANDLE thread = CreateThread(
+      nullptr, stack_size,
+      [](void* argument) -> DWORD {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return 0;
+      },
+      const_cast<std::function<void()>*>(&work),  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+#else
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_size), 0);
+  pthread_t thread{};
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  (*static_cast<const std::function<void()>*>(argument))();
+                  return nullptr;
+                },
+                const_cast<std::function<void()>*>(&work)),  // NOLINT(*-pro-type-const-cast)
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+#endif
+}
+
+struct Deep {
+  const char* name = "";
+  std::function<Error(Error, int)> level;  // one level more on what is given
+  std::size_t text_per_level = 0;          // the bytes each level adds to the whole text
+};
+
+TEST(DeepErrorsTest, AMillionLevelsAreDroppedAndPrintedOnASmallStack) {
+  const Deep deep[] = {
+      // NOLINT(*-avoid-c-arrays)
+      {"Wrap", [](Error err, int /*level*/) { return sentinel::Wrap(std::move(err), "retry"); }, 7},
+      {"Wrap of a copy",
+       [](Error err, int /*level*/) {
+         const Error copy = err;
+         return sentinel::Wrap(copy, "retry");
+       },
+       7},
+      {"Describe",
+       [](Error err, int /*level*/) { return sentinel::Describe(std::move(err), "retry"); }, 0},
+      {"Join", [](Error err, int /*level*/) { return sentinel::Join(err, Error{sentinel::ErrId}); },
+       9},
+  };
+  for (const Deep& d : deep) {
+    Error err = test_kinds::Coded{1};
+    for (int level = 0; level < kLevels; ++level) {
+      err = d.level(std::move(err), level);
+    }
+    std::size_t text_size = 0;
+    OnSmallStack(kSmallStack, [&err, &text_size] { text_size = err->Error().size(); });
+    EXPECT_EQ(text_size, d.text_per_level == 0 ? 5 : kLevels * d.text_per_level + 5) << d.name;
+    OnSmallStack(kSmallStack, [&err] { err = Error{}; });
+    EXPECT_FALSE(err) << d.name;
+  }
+}
+
+}  // namespace
