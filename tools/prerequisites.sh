@@ -4,8 +4,9 @@
 #   tools/prerequisites.sh [PRESET...]     (release when none is named)
 #
 # PRESET is a preset of CMakePresets.json (program needs only a compiler, CMake and make), bench
-# for what bench/whole_run.sh measures with, lint for clang-tidy and clang-format, or compilers
-# for the newer clang versions that the header is also checked with. On Debian or Ubuntu the
+# for what bench/whole_run.sh measures with, propagation for the peers of bench/propagation.sh,
+# lint for clang-tidy and clang-format, or compilers for the newer clang versions that the header
+# is also checked with. On Debian or Ubuntu the
 # missing packages are installed with apt-get, through sudo when not root. Elsewhere the missing
 # ones are named, and the script stops.
 set -euo pipefail
@@ -21,6 +22,8 @@ declare -A probe=(
   [g++-mingw-w64-x86-64]=x86_64-w64-mingw32-g++-posix [wine]=wine [wine64]=wine64
   [clang-tidy]=clang-tidy [clang-format]=clang-format [hyperfine]=hyperfine
   [clang-16]=clang++-16 [clang-19]=clang++-19
+  [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
+  [libboost-dev]=/usr/include/boost/outcome/std_result.hpp
 )
 
 packages_of() {
@@ -32,6 +35,7 @@ packages_of() {
       libbenchmark-dev libabsl-dev libexpected-dev strace ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;
     bench) echo valgrind hyperfine ;;
+    propagation) echo cmake ninja-build g++ llvm-14-dev libboost-dev libabsl-dev valgrind ;;
     lint) echo clang-tidy clang-format ;;
     compilers) echo clang-16 clang-19 ;;
     *) echo "unknown preset: $1" >&2; return 1 ;;

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The propagation benchmark's tables: for each case, depth and share of failing calls, each
+# library's instructions per call (callgrind, counting RunCalls() and all below it), with this
+# library's as a ratio to the best of its peers'; then, for each case and depth, each library's
+# allocations per failing call: how many more calls to malloc and its kind callgrind saw when
+# twice as many calls failed.
+#
+#   bench/propagation.sh [--check] [BUILD_DIR]   (build/propagation by default; configured and
+#                                                 built here)
+#
+# With --check, it runs every cell once, natively, and only checks that each library's calls give
+# what they should, as continuous integration does. Needs what tools/prerequisites.sh propagation
+# installs. Instruction counts are repeatable: the same binary gives the same tables.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+check=
+if [ "${1:-}" = --check ]; then
+  check=1
+  shift
+fi
+build=${1:-build/propagation}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSENTINEL_BUILD_TESTS=OFF \
+    -DSENTINEL_BUILD_BENCHMARKS=ON -DSENTINEL_BUILD_PROPAGATION_BENCHMARK=ON >/dev/null
+fi
+cmake --build "$build" --target propagation_benchmark >/dev/null
+program=$build/propagation_benchmark
+
+libraries=(ours std_expected absl llvm outcome exceptions)
+calls=1000
+
+if [ -n "$check" ]; then
+  for which in constant message context; do
+    for library in "${libraries[@]}"; do
+      for depth in 8 32; do
+        for percent in 0 2 50 100; do
+          "$program" "$library" "$which" "$depth" "$percent" "$calls" >/dev/null
+        done
+      done
+    done
+  done
+  echo "every library's calls gave what they should"
+  exit 0
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# cell LIBRARY CASE DEPTH PERCENT [CALLS]: the instructions that callgrind counted in the calls
+# of the cell, and the calls it saw to allocating functions, those of the start among them.
+cell() {
+  local out=$scratch/callgrind.out
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*RunCalls*' \
+    "$program" "$1" "$2" "$3" "$4" "${5:-$calls}" >/dev/null 2>&1
+  awk '/^c?fn=\(/ {
+         id = $1; sub(/^c?fn=/, "", id); sub(/\).*/, ")", id)
+         if (NF > 1) { name[id] = $2 }
+         if ($0 ~ /^cfn=/) { callee = name[id] }
+       }
+       /^calls=/ { n = $1; sub(/^calls=/, "", n)
+         if (callee ~ /^(malloc|calloc|realloc|memalign|aligned_alloc|posix_memalign)$/) {
+           allocs += n
+         }
+       }
+       /^summary:/ { instructions = $2 }
+       END { print instructions, allocs + 0 }' "$out"
+}
+
+declare -A instructions=() allocations=()
+for which in constant message context; do
+  for depth in 8 32; do
+    for library in "${libraries[@]}"; do
+      for percent in 0 2 50 100; do
+        read -r counted allocs < <(cell "$library" "$which" "$depth" "$percent")
+        key=$which.$depth.$percent.$library
+        instructions[$key]=$(awk -v i="$counted" -v c="$calls" 'BEGIN { printf "%.1f", i / c }')
+      done
+      read -r counted twice < <(cell "$library" "$which" "$depth" 100 $((2 * calls)))
+      allocations[$which.$depth.$library]=$(awk -v a="$allocs" -v b="$twice" -v c="$calls" \
+        'BEGIN { printf "%.2f", (b - a) / c }')
+    done
+  done
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "Instructions per call"
+printf '%-8s %5s %7s' case depth failing
+for library in "${libraries[@]}"; do printf ' %12s' "$library"; done
+printf ' %10s\n' ours/best
+for which in constant message context; do
+  for depth in 8 32; do
+    for percent in 0 2 50 100; do
+      printf '%-8s %5s %6s%%' "$which" "$depth" "$percent"
+      best=
+      for library in "${libraries[@]}"; do
+        value=${instructions[$which.$depth.$percent.$library]}
+        printf ' %12s' "$value"
+        if [ "$library" != ours ] && { [ -z "$best" ] || awk -v x="$value" -v b="$best" \
+            'BEGIN { exit !(x < b) }'; }; then
+          best=$value
+        fi
+      done
+      printf ' %10s\n' "$(ratio "${instructions[$which.$depth.$percent.ours]}" "$best")"
+    done
+  done
+done
+
+echo
+echo "Allocations per failing call"
+printf '%-8s %5s' case depth
+for library in "${libraries[@]}"; do printf ' %12s' "$library"; done
+echo
+for which in constant message context; do
+  for depth in 8 32; do
+    printf '%-8s %5s' "$which" "$depth"
+    for library in "${libraries[@]}"; do
+      printf ' %12s' "${allocations[$which.$depth.$library]}"
+    done
+    echo
+  done
+done

@@ -1,0 +1,77 @@
+// The propagation benchmark on this library: std::expected<int, sentinel::Error>, each level
+// returning the error it got, moved, and wrapping it where it adds context.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "owned_errors.h"
+#include "propagation.h"
+
+namespace propagation {
+namespace {
+
+inline constexpr sentinel::SentinelError kNotFound{"not found"};
+
+// A failed lookup's code, which counts as kNotFound.
+class NotFoundCode final : public sentinel::ErrorKind<NotFoundCode, kNotFound> {
+ public:
+  constexpr explicit NotFoundCode(int code) noexcept : code_(code) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "not found"; }
+  [[nodiscard]] constexpr int Code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+inline constexpr NotFoundCode kNotFoundWithCode{kNotFoundCode};
+
+using Result = std::expected<int, sentinel::Error>;
+
+template <Case kCase>
+[[gnu::noinline]] Result Level(int level, int depth, bool fail) {
+  if (level == 0) {
+    if (!fail) {
+      return 0;
+    }
+    if constexpr (kCase == Case::kConstant) {
+      return std::unexpected(sentinel::Error(kNotFound));
+    } else {
+      return std::unexpected(sentinel::Describe(kNotFoundWithCode, UserMessage(kUserId).Text()));
+    }
+  }
+  Result below = Level<kCase>(level - 1, depth, fail);
+  if (!below) {
+    if (kCase == Case::kContext && AddsContext(level, depth)) {
+      return std::unexpected(sentinel::Wrap(std::move(below).error(), Context(level, depth)));
+    }
+    return std::unexpected(std::move(below).error());
+  }
+  return *below + 1;
+}
+
+template <Case kCase>
+struct OursTop {
+  static int Call(int depth, bool fail) {
+    const Result result = Level<kCase>(depth, depth, fail);
+    if (result) {
+      return *result;
+    }
+    if constexpr (kCase == Case::kContext) {
+      const auto* code = sentinel::Find<NotFoundCode>(result.error());
+      return sentinel::Matches(result.error(), kNotFound) && code != nullptr ? code->Code()
+                                                                             : kUnrecognised;
+    } else {
+      return sentinel::Matches(result.error(), kNotFound) ? 1 : kUnrecognised;
+    }
+  }
+};
+
+}  // namespace
+
+std::int64_t OursCalls(Case which, int depth, std::span<const std::uint8_t> fails) {
+  return SumOfCase<OursTop>(which, depth, fails);
+}
+
+}  // namespace propagation
