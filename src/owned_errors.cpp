@@ -31,22 +31,20 @@ thread_local constinit std::uintptr_t waiting = kNone;
 }  // namespace
 
 void Drop(Owner* owner) noexcept {
-  if (waiting != kNone) {
-    owner->references.store(waiting, std::memory_order_relaxed);
-    waiting = std::bit_cast<std::uintptr_t>(owner);
+  std::uintptr_t& list = waiting;
+  if (list != kNone) {
+    owner->references.store(list, std::memory_order_relaxed);
+    list = std::bit_cast<std::uintptr_t>(owner);
     return;
   }
-  waiting = kEnd;
-  for (;;) {
+  list = kEnd;
+  owner->destroy(owner);
+  while (list != kEnd) {
+    owner = std::bit_cast<Owner*>(list);
+    list = static_cast<std::uintptr_t>(owner->references.load(std::memory_order_relaxed));
     owner->destroy(owner);
-    const std::uintptr_t next = waiting;
-    if (next == kEnd) {
-      break;
-    }
-    owner = std::bit_cast<Owner*>(next);
-    waiting = static_cast<std::uintptr_t>(owner->references.load(std::memory_order_relaxed));
   }
-  waiting = kNone;
+  list = kNone;
 }
 
 }  // namespace internal

@@ -135,10 +135,27 @@ Error Own(std::size_t extra_size, Make&& make) {
 #pragma clang diagnostic pop
 #endif
 
+// Copies `size` bytes from `from` to `to`. Texts of 16 bytes or fewer, the contexts of most
+// wraps, are copied as two words that may overlap, without a call.
+inline void CopyBytes(char* to, const char* from, std::size_t size) noexcept {
+  // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the `size` bytes
+  if (size >= 8 && size <= 16) {
+    std::array<char, 8> first{};
+    std::array<char, 8> last{};
+    std::char_traits<char>::copy(first.data(), from, 8);
+    std::char_traits<char>::copy(last.data(), from + size - 8, 8);
+    std::char_traits<char>::copy(to, first.data(), 8);
+    std::char_traits<char>::copy(to + size - 8, last.data(), 8);
+  } else if (size != 0) {
+    std::char_traits<char>::copy(to, from, size);
+  }
+  // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+}
+
 // Copies `text` into the bytes that Own() keeps after a value, and gives the copy.
 inline std::string_view KeepText(std::byte* extra, std::string_view text) noexcept {
   auto* const chars = reinterpret_cast<char*>(extra);  // NOLINT(*-reinterpret-cast): bytes
-  std::char_traits<char>::copy(chars, text.data(), text.size());
+  CopyBytes(chars, text.data(), text.size());
   return {chars, text.size()};
 }
 
