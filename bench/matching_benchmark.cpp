@@ -146,9 +146,10 @@ void FirstMatchOfFourOnWrappedEight(benchmark::State& state) {
 // Graphs on which the search's cost could grow faster than the graph: a chain of a million,
 // a million errors straight below one, a list of 100,000 entries that repeat 300 errors with
 // empty handles among them, a ladder whose rungs are each reached nearer after farther (its
-// leaves packed, or at a stride), and 255
-// errors laid out at strides that a poor hash of their addresses would pile up. Nothing in them
-// matches ErrId. Each is built once, on first use.
+// leaves packed, or at a stride), 255 errors laid out at strides that a poor hash of their
+// addresses would pile up, and 256 of them whose last is then reached 10,000 times more, which
+// costs as much as its place in the table does. Nothing in them matches ErrId. Each is built
+// once, on first use.
 enum class GraphName {
   kChain1e6,
   kWide1e6,
@@ -158,7 +159,11 @@ enum class GraphName {
   kStride16,
   kStride4096,
   kStride5168,
-  kStride1MiB
+  kStride1MiB,
+  kLateAgainStride16,
+  kLateAgainStride4096,
+  kLateAgainStride5168,
+  kLateAgainStride1MiB
 };
 
 const search_graphs::Graph& GraphNamed(GraphName name) {
@@ -193,6 +198,18 @@ const search_graphs::Graph& GraphNamed(GraphName name) {
         break;
       case GraphName::kStride1MiB:
         graph = Graph::Strided(255, std::size_t{1} << 20U);
+        break;
+      case GraphName::kLateAgainStride16:
+        graph = Graph::LateAgain(256, 16, 10'000);
+        break;
+      case GraphName::kLateAgainStride4096:
+        graph = Graph::LateAgain(256, 4096, 10'000);
+        break;
+      case GraphName::kLateAgainStride5168:
+        graph = Graph::LateAgain(256, 5168, 10'000);
+        break;
+      case GraphName::kLateAgainStride1MiB:
+        graph = Graph::LateAgain(256, std::size_t{1} << 20U, 10'000);
         break;
     }
   }
@@ -304,17 +321,25 @@ BENCHMARK_CAPTURE(SearchMatches, Stride5168, GraphName::kStride5168);
 BENCHMARK_CAPTURE(BreadthFirst, Stride5168, GraphName::kStride5168);
 BENCHMARK_CAPTURE(SearchMatches, Stride1MiB, GraphName::kStride1MiB);
 BENCHMARK_CAPTURE(BreadthFirst, Stride1MiB, GraphName::kStride1MiB);
+BENCHMARK_CAPTURE(SearchMatches, LateAgainStride16, GraphName::kLateAgainStride16);
+BENCHMARK_CAPTURE(BreadthFirst, LateAgainStride16, GraphName::kLateAgainStride16);
+BENCHMARK_CAPTURE(SearchMatches, LateAgainStride4096, GraphName::kLateAgainStride4096);
+BENCHMARK_CAPTURE(BreadthFirst, LateAgainStride4096, GraphName::kLateAgainStride4096);
+BENCHMARK_CAPTURE(SearchMatches, LateAgainStride5168, GraphName::kLateAgainStride5168);
+BENCHMARK_CAPTURE(BreadthFirst, LateAgainStride5168, GraphName::kLateAgainStride5168);
+BENCHMARK_CAPTURE(SearchMatches, LateAgainStride1MiB, GraphName::kLateAgainStride1MiB);
+BENCHMARK_CAPTURE(BreadthFirst, LateAgainStride1MiB, GraphName::kLateAgainStride1MiB);
 
 constexpr std::string_view kBaseline = "ErrorCodeEquality";
 
 constexpr auto kGoals = std::to_array<ratio_reporter::Goal>({
-    {"ErrIdErrId", "ErrorCodeEquality", 2.0},
-    {"ErrTestErrTest", "ErrorCodeEquality", 2.0},
+    {"ErrIdErrId", "ErrorCodeEquality", 1.6},
+    {"ErrTestErrTest", "ErrorCodeEquality", 1.6},
     {"ErrIdErrTest", "ErrorCodeEquality", 3.0},
     {"ErrTestErrId", "ErrorCodeEquality", 3.0},
     {"ErrIdNamedErrTest", "ErrorCodeEquality", 1.5},
     {"MadeAtRunTimeErrId", "StringViewEquality", 1.3},
-    {"UserKindOwnIs", "ConditionMatchedByCategory", 1.2},
+    {"UserKindOwnIs", "ConditionMatchedByCategory", 1.1},
     {"OtherKindNoIs", "ConditionMissed", 0.5},
     {"SearchMatches/Chain1e6", "BreadthFirst/Chain1e6", 1.5},
     {"SearchMatches/Wide1e6", "BreadthFirst/Wide1e6", 1.5},
@@ -325,6 +350,10 @@ constexpr auto kGoals = std::to_array<ratio_reporter::Goal>({
     {"SearchMatches/Stride4096", "BreadthFirst/Stride4096", 1.5},
     {"SearchMatches/Stride5168", "BreadthFirst/Stride5168", 1.5},
     {"SearchMatches/Stride1MiB", "BreadthFirst/Stride1MiB", 1.5},
+    {"SearchMatches/LateAgainStride16", "BreadthFirst/LateAgainStride16", 1.5},
+    {"SearchMatches/LateAgainStride4096", "BreadthFirst/LateAgainStride4096", 1.5},
+    {"SearchMatches/LateAgainStride5168", "BreadthFirst/LateAgainStride5168", 1.5},
+    {"SearchMatches/LateAgainStride1MiB", "BreadthFirst/LateAgainStride1MiB", 1.5},
     {"FirstMatchOfFourOnWrappedEight", "MatchesOnWrappedEight", 1.5},
 });
 

@@ -103,6 +103,16 @@ class Graph {
     return graph;
   }
 
+  // A root that wraps `count` leaves laid out `stride` bytes apart, and then the last of them
+  // `again` times more: one error reached late, and looked up over and over among the others.
+  static std::unique_ptr<Graph> LateAgain(std::size_t count, std::size_t stride,
+                                          std::size_t again) {
+    std::unique_ptr<Graph> graph = Strided(count, stride);
+    graph->lists_[0].insert(graph->lists_[0].end(), again, *graph->placed_.back());
+    graph->nodes_.front() = Node(graph->lists_[0]);
+    return graph;
+  }
+
   // A root whose list has `length` entries: `distinct` leaves over and over, and every
   // `empty_every`-th entry an empty handle.
   static std::unique_ptr<Graph> LongList(std::size_t length, std::size_t distinct,
@@ -140,8 +150,8 @@ class Graph {
   const sentinel::ErrorValue* root_ = nullptr;
 };
 
-// Matching as a plain breadth-first search would do it, within the same bounds: the errors
-// reached kept in a std::unordered_set, and each asked rules 2 and 3 when first reached.
+// Matching as a plain breadth-first search would do it: the errors reached kept in a
+// std::unordered_set, and each asked rules 2 and 3 when first reached.
 inline bool BreadthFirstMatches(const sentinel::ErrorValue& err,
                                 const sentinel::ErrorValue& target) {
   const auto matches_here = [&target](const sentinel::ErrorValue& examined) {
@@ -151,21 +161,13 @@ inline bool BreadthFirstMatches(const sentinel::ErrorValue& err,
     return true;
   }
   std::unordered_set<const sentinel::ErrorValue*> reached{&err};
-  std::vector<std::pair<const sentinel::ErrorValue*, std::size_t>> queue{{&err, 0}};
+  std::vector<const sentinel::ErrorValue*> queue{&err};
   for (std::size_t next = 0; next < queue.size(); ++next) {
-    const auto [walked, depth] = queue[next];
-    if (depth == sentinel::kMaxWrapDepth) {
-      break;
-    }
-    for (const sentinel::ErrorRef wrapped : walked->Wrapped()) {
-      if (!wrapped || reached.contains(&*wrapped)) {
+    for (const sentinel::ErrorRef wrapped : queue[next]->Wrapped()) {
+      if (!wrapped || !reached.insert(&*wrapped).second) {
         continue;
       }
-      if (reached.size() == sentinel::kMaxErrorsExamined) {
-        return false;
-      }
-      reached.insert(&*wrapped);
-      queue.emplace_back(&*wrapped, depth + 1);
+      queue.push_back(&*wrapped);
       if (matches_here(*wrapped)) {
         return true;
       }

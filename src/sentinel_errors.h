@@ -234,9 +234,9 @@ class ErrorValue {
   // matches of its own.
   //
   // Is() may match other errors itself: each Matches() it makes takes a search of its own (see
-  // kMaxWrapDepth). It must not come back to its own error that way, by matching this error or
-  // one that wraps it: nothing bounds that recursion, which overflows the stack, or, where the
-  // compiler turns it into a loop, never ends.
+  // "How matching searches"). It must not come back to its own error that way, by matching this
+  // error or one that wraps it: nothing bounds that recursion, which overflows the stack, or,
+  // where the compiler turns it into a loop, never ends.
   [[nodiscard]] virtual constexpr bool Is(const ErrorValue& /*target*/) const noexcept {
     return false;
   }
@@ -328,25 +328,24 @@ class ErrorKind : public ErrorValue {
   constexpr ~ErrorKind() = default;
 };
 
-// Bounds on how far matching follows wrapped errors, and what matching guarantees within them.
+// How matching searches
 //
-// Matches(err, target) is true exactly when some error that `err` reaches through at most
-// kMaxWrapDepth wraps (`err` itself through none) matches `target` by rule 2 or 3, whenever
-// those errors number at most kMaxErrorsExamined, `err` included. An error counts once however
-// many ways lead to it, so loops and shared errors use up nothing. Beyond the bounds, the result
-// is true only if an error that was examined matched.
+// Matches(err, target) is true exactly when some error that `err` reaches, through any number of
+// wraps (`err` itself through none), matches `target` by rule 2 or 3; Find() and FirstMatch()
+// look at the same errors. An error counts once however many ways lead to it, so loops and shared
+// errors cost nothing more.
 //
 // Errors are examined nearest first, breadth first: `err`, then the errors it wraps in its
 // list's order, then the errors those wrap, each list in its order, and so on, each error once,
-// through the fewest wraps that lead to it. A search walks the list of each error it reaches at
-// most once (and not the lists of the errors kMaxWrapDepth wraps down), finds the errors it has
-// reached by address in a hash table, and allocates nothing: it takes time in proportion to the
-// errors it reaches plus the entries of the lists it walks, whatever the errors' addresses, and
-// less than 4 KiB of stack, with no recursion (3.3 to 3.7 KiB from the caller to an Is() below,
-// with GCC 12 and Clang 14 at -O0 and -O2). Each Matches() made inside an Is() is a search of
-// its own, with a stack of its own.
-inline constexpr std::size_t kMaxWrapDepth = 32;
-inline constexpr std::size_t kMaxErrorsExamined = 256;
+// through the fewest wraps that lead to it. A search walks the list of each error it reaches
+// once, and finds the errors it has reached by address in a hash table: it takes time in
+// proportion to the errors it reaches plus the entries of the lists it walks, whatever the
+// errors' addresses, and never recurses. Up to 256 errors reached it allocates nothing and takes
+// less than 4 KiB of stack (measured from the caller to an Is() below, with GCC 12 and Clang 14
+// at -O0 and -O2); past that, it keeps what it reaches on the heap, growing it as it goes. Should
+// that allocation fail, the search ends where it stands: it answers for the errors it has
+// examined, at least the first 256 in the order above, and as if none after them matched (false,
+// null, or no index). Each Matches() made inside an Is() is a search of its own.
 
 // Matches()
 //
@@ -358,8 +357,8 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 //      declares after it in ErrorKind<Kind, ...>), or if `err.Is(target)` says true, true. The
 //      declared errors are looked at first, and Is() is asked only if none of them is `target`.
 //   4. Otherwise, rules 2 and 3 are applied, with the same target, to each error that `err`
-//      wraps, nearest first (see kMaxWrapDepth), within kMaxWrapDepth and kMaxErrorsExamined;
-//      true at the first that matches, false if none does.
+//      reaches through what it wraps, at any depth, nearest first (see "How matching
+//      searches"); true at the first that matches, false if none does.
 // Is() is consulted on the examined errors only, never on `target`, and never where rule 1 or 2
 // decides.
 //
@@ -385,10 +384,8 @@ inline constexpr std::size_t kMaxErrorsExamined = 256;
 // Find<Kind>()
 //
 // The nearest error of kind Kind among `err` and the errors it wraps, or null if there is none
-// or `err` is empty. Errors are looked at in the order and within the bounds in which Matches()
-// examines them, with the same guarantee: when the errors that `err` reaches through at most
-// kMaxWrapDepth wraps number at most kMaxErrorsExamined, an error of kind Kind among them is
-// found. "Of kind Kind" is as IsSameKindAs() tells, so a value made in another image is found.
+// or `err` is empty. Errors are looked at in the order in which Matches() examines them, at any
+// depth. "Of kind Kind" is as IsSameKindAs() tells, so a value made in another image is found.
 //
 // Example, with a kind that carries a code and the RequestFailed above, which wraps its cause:
 //

@@ -13,7 +13,6 @@ using sentinel::ErrId;
 using sentinel::ErrorRef;
 using sentinel::ErrTest;
 using sentinel::Find;
-using sentinel::kMaxWrapDepth;
 using test_kinds::Chain;
 using test_kinds::Coded;
 using test_kinds::PlainError;
@@ -56,8 +55,8 @@ TEST(FindTest, FindsTheNearestErrorOfTheKind) {
   const WrappingError loop{"loop", loop_list};
   loop_list = {loop, seven};
 
-  const Chain within_bound(kMaxWrapDepth, seven);
-  const Chain beyond_bound(kMaxWrapDepth + 1, seven);
+  // Deep: at the bottom of a chain of ten thousand.
+  const Chain deep_chain(10'000, seven);
 
   struct Case {
     const char* name;
@@ -70,8 +69,7 @@ TEST(FindTest, FindsTheNearestErrorOfTheKind) {
       {"the nearest, not the first in list order", deep_first, &seven},
       {"of two equally near, the first in list order", both, &eight},
       {"behind a loop", loop, &seven},
-      {"at the depth bound", within_bound.Top(), &seven},
-      {"beyond the depth bound", beyond_bound.Top(), nullptr},
+      {"ten thousand levels down", deep_chain.Top(), &seven},
       {"another kind with the same text", coded_text, nullptr},
       {"a sentinel", ErrId, nullptr},
       {"an empty handle", {}, nullptr},

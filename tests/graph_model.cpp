@@ -132,36 +132,29 @@ std::string_view Text(std::size_t index) { return kTexts.at(index); }
 
 Expected Model(const Graph& graph) {
   // Breadth first, in the order of each list: the nodes of each level are all reached before any
-  // of the next, so those within the depth bound come first, in the order a search reaches them.
+  // of the next, each node once, through the fewest wraps that lead to it.
   const std::size_t count = graph.nodes.size();
   std::vector<std::size_t> wraps_down(count, SIZE_MAX);
-  std::vector<std::size_t> reached{0};
+  Expected expected;
+  expected.order.push_back(0);
   wraps_down[0] = 0;
-  for (std::size_t next = 0; next < reached.size(); ++next) {
-    const Node& node = graph.nodes[reached[next]];
+  for (std::size_t next = 0; next < expected.order.size(); ++next) {
+    const Node& node = graph.nodes[expected.order[next]];
     if (node.sentinel) {
       continue;
     }
     for (const int wrapped : node.wraps) {
       const auto index = static_cast<std::size_t>(wrapped);
       if (wrapped >= 0 && wraps_down[index] == SIZE_MAX) {
-        wraps_down[index] = wraps_down[reached[next]] + 1;
-        reached.push_back(index);
+        wraps_down[index] = wraps_down[expected.order[next]] + 1;
+        expected.deepest = std::max(expected.deepest, wraps_down[index]);
+        expected.order.push_back(index);
       }
     }
   }
-  Expected expected;
-  for (const std::size_t node : reached) {
-    if (wraps_down[node] > sentinel::kMaxWrapDepth) {
-      expected.beyond_depth = true;
-      break;
-    }
-    expected.order.push_back(node);
-  }
-  expected.within_reach_count = expected.order.size();
-  for (std::size_t i = 0; i < expected.order.size() && i < sentinel::kMaxErrorsExamined; ++i) {
-    const Node& node = graph.nodes[expected.order[i]];
-    expected.matches |= EqualAsErrors(node, graph.target) || ClaimedByIs(node, graph.target);
+  for (const std::size_t node : expected.order) {
+    expected.matches |= EqualAsErrors(graph.nodes[node], graph.target) ||
+                        ClaimedByIs(graph.nodes[node], graph.target);
   }
   return expected;
 }
@@ -181,7 +174,7 @@ std::string Join(const std::vector<int>& nodes) {
 std::string Check(const Graph& graph, const Expected& expected) {
   const BuiltGraph built(graph);
   const bool matched = sentinel::Matches(built.Root(), built.Target());
-  const std::size_t examined = std::min(expected.order.size(), sentinel::kMaxErrorsExamined);
+  const std::size_t examined = expected.order.size();
 
   std::string problems;
   if (matched != expected.matches) {
@@ -339,12 +332,12 @@ Graph RandomGraphs::Small() {
   return graph;
 }
 
-// A chain about as long as the depth bound, with a few ways back, and a way from the examined
-// error to far down it, which the search takes second. Only its last errors may match, so that
-// whether the far end is reached tells.
+// A chain of tens of errors, with a few ways back, and a way from the examined error to far down
+// it, which the search takes second. Only its last errors may match, so that whether the far end
+// is reached tells.
 Graph RandomGraphs::Chain() {
   Graph graph;
-  const std::size_t count = 28 + Below(12);
+  const std::size_t count = 28 + Below(60);
   for (std::size_t i = 0; i < count; ++i) {
     Node node = RandomNode(count);
     node.sentinel = node.sentinel && i + 1 == count;
@@ -368,7 +361,7 @@ Graph RandomGraphs::Chain() {
 }
 
 // Levels whose errors each wrap errors of the next level: many ways to each error, and at times
-// more errors than may be examined.
+// hundreds of errors.
 Graph RandomGraphs::Levels() {
   Graph graph;
   const std::size_t levels = 2 + Below(8);
@@ -387,7 +380,7 @@ Graph RandomGraphs::Levels() {
   return graph;
 }
 
-// Wide: often more errors than may be examined, all straight below the examined one.
+// Wide: two or three hundred errors, all straight below the examined one.
 Graph RandomGraphs::Wide() {
   Graph graph;
   const std::size_t count = 200 + Below(120);

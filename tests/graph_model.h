@@ -1,8 +1,8 @@
 // Graphs of wrapped errors, described as data and built from real errors, and a model of what
 // matching one must give, written from the rules alone: the errors are examined nearest first,
-// each list in its order, each error once, through at most kMaxWrapDepth wraps and no more than
-// kMaxErrorsExamined of them; an error matches when one of those matches by rule 2 or 3. The
-// fuzz target and the property test both check Matches() and Find() against it.
+// each list in its order, each error once, at any depth and however many; an error matches when
+// one of those matches by rule 2 or 3. The fuzz target and the property test both check Matches()
+// and Find() against it.
 
 #ifndef SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_
 #define SENTINEL_MATCH_TESTS_GRAPH_MODEL_H_
@@ -42,12 +42,11 @@ struct Graph {
 
 // What the model expects of matching nodes[0] against the target.
 struct Expected {
-  // The nodes within kMaxWrapDepth wraps, in the order a search reaches them: nodes[0] first,
-  // then nearest first, each node's list in its order, each node once.
+  // The nodes that nodes[0] reaches, in the order a search reaches them: nodes[0] first, then
+  // nearest first, each node's list in its order, each node once.
   std::vector<std::size_t> order;
-  std::size_t within_reach_count = 0;  // order.size()
-  bool beyond_depth = false;           // whether some node is reached only further down
-  bool matches = false;                // whether one of the first kMaxErrorsExamined matches
+  std::size_t deepest = 0;  // the most wraps by which a node is reached, through the fewest ways
+  bool matches = false;     // whether one of them matches
 };
 Expected Model(const Graph& graph);
 
@@ -65,8 +64,9 @@ std::string CheckFirstMatch(const Graph& graph, const std::vector<Node>& targets
 // A graph read from fuzzer input: every input gives one.
 Graph FromBytes(std::span<const std::uint8_t> bytes);
 
-// A random graph of one of several shapes (loops, shared errors, long chains, wide and layered
-// graphs beyond the bounds), from a generator of its own that gives the same graphs everywhere.
+// A random graph of one of several shapes (loops, shared errors, chains tens of errors deep,
+// wide and layered graphs of hundreds), from a generator of its own that gives the same graphs
+// everywhere.
 class RandomGraphs {
  public:
   explicit RandomGraphs(std::uint64_t seed) : state_(seed) {}

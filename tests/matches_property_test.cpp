@@ -10,17 +10,19 @@
 
 namespace {
 
-// How many graphs of each sort the model saw, so that the test shows that it met them all.
+// How many graphs of each sort the model saw, so that the test shows that it met them all: deep
+// ones and ones of many errors among them, past what a search keeps in place (256 errors), and
+// past the 32 wraps at which matching once stopped.
 struct Seen {
   int matching = 0;
   int not_matching = 0;
-  int beyond_depth = 0;  // with an error reached only through more wraps than the bound
-  int beyond_count = 0;  // with more errors within reach than may be examined
+  int deep = 0;  // with an error reached only through more than 32 wraps
+  int many = 0;  // with more than 256 errors reached
 
   void Count(const graph_model::Expected& expected) {
     ++(expected.matches ? matching : not_matching);
-    beyond_depth += expected.beyond_depth ? 1 : 0;
-    beyond_count += expected.within_reach_count > sentinel::kMaxErrorsExamined ? 1 : 0;
+    deep += expected.deepest > 32 ? 1 : 0;
+    many += expected.order.size() > 256 ? 1 : 0;
   }
 };
 
@@ -36,8 +38,8 @@ TEST(MatchesPropertyTest, AgreesWithTheModelOnGraphsOfEveryShape) {
   }
   EXPECT_GT(seen.matching, kGraphs / 10);
   EXPECT_GT(seen.not_matching, kGraphs / 10);
-  EXPECT_GT(seen.beyond_depth, kGraphs / 100);
-  EXPECT_GT(seen.beyond_count, kGraphs / 100);
+  EXPECT_GT(seen.deep, kGraphs / 100);
+  EXPECT_GT(seen.many, kGraphs / 100);
 }
 
 TEST(MatchesPropertyTest, FirstMatchIsTheFirstTargetThatMatches) {

@@ -235,8 +235,9 @@ TEST(OwnedAllocationsTest, ErrorsBuiltInALoopHoldWhatTheirCountSays) {
       {"Join",
        [](int count) {
          Error err = sentinel::ErrId;
+         const Error next = sentinel::ErrTest;
          for (int i = 0; i < count; ++i) {
-           err = sentinel::Join(err, Error{sentinel::ErrTest});
+           err = sentinel::Join(err, next);
          }
          return err;
        }},

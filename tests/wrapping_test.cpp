@@ -18,8 +18,6 @@ namespace {
 using sentinel::ErrId;
 using sentinel::ErrorRef;
 using sentinel::ErrTest;
-using sentinel::kMaxErrorsExamined;
-using sentinel::kMaxWrapDepth;
 using sentinel::Matches;
 using sentinel::SentinelError;
 using test_kinds::Chain;
@@ -167,17 +165,22 @@ TEST(WrappingTest, LoopsAndSharedErrorsAreExaminedOnce) {
   EXPECT_TRUE(Matches(eight.Top(), ErrId));
   EXPECT_EQ(Examined(visits), 8U);
 
-  // Forty of them: 2^39 ways to the last, and only the 33 within the depth bound are examined.
+  // Forty of them: 2^39 ways to the last, and each of the forty is examined once.
   visits.clear();
   const DoubledChain forty(40, {}, visits);
   EXPECT_FALSE(Matches(forty.Top(), ErrId));
-  EXPECT_EQ(Examined(visits), kMaxWrapDepth + 1);
+  EXPECT_EQ(Examined(visits), 40U);
 }
 
-TEST(WrappingTest, DepthIsBounded) {
-  EXPECT_TRUE(Matches(Chain(kMaxWrapDepth, ErrId).Top(), ErrId));
-  EXPECT_FALSE(Matches(Chain(kMaxWrapDepth + 1, ErrId).Top(), ErrId));
-  EXPECT_FALSE(Matches(Chain(100'000, ErrId).Top(), ErrId));  // no deep recursion
+// Matching follows wraps to any depth, without recursion.
+TEST(WrappingTest, AnErrorAtAnyDepthIsReached) {
+  for (const std::size_t depth :
+       {std::size_t{32}, std::size_t{33}, std::size_t{10'000}, std::size_t{100'000}}) {
+    const Chain chain(depth, ErrId);
+    EXPECT_TRUE(Matches(chain.Top(), ErrId)) << depth;
+    EXPECT_FALSE(Matches(chain.Top(), ErrTest)) << depth;
+    EXPECT_EQ(sentinel::Find<SentinelError>(chain.Top()), &ErrId) << depth;
+  }
 }
 
 // A kind that wraps a list it is given and counts how often the list is asked for.
@@ -198,9 +201,8 @@ class CountsWalks final : public sentinel::ErrorKind<CountsWalks> {
 
 TEST(WrappingTest, EachListIsWalkedOnceThroughTheFewestWraps) {
   // A ladder: rungs that each wrap the next, the last wrapping ErrId, and a root that wraps
-  // every rung. Down the rungs the last is kMaxWrapDepth wraps away, where what it wraps is out
-  // of reach; straight from the root it is one wrap away.
-  constexpr std::size_t kRungs = kMaxWrapDepth;
+  // every rung. Down the rungs the last is 32 wraps away; straight from the root it is one.
+  constexpr std::size_t kRungs = 32;
   int walks = 0;
   std::vector<std::array<ErrorRef, 1>> rung_lists(kRungs);
   std::vector<CountsWalks> rungs;
@@ -223,75 +225,38 @@ TEST(WrappingTest, EachListIsWalkedOnceThroughTheFewestWraps) {
   EXPECT_EQ(walks, static_cast<int>(kRungs + 1)) << "the root's list and each rung's, once";
 }
 
-// Where an Is() of the errors below found its stack, for the test after it.
-class StackProbe final : public sentinel::ErrorKind<StackProbe> {
- public:
-  [[nodiscard]] std::string_view Error() const noexcept override { return "probe"; }
-  [[nodiscard]] bool Is(const sentinel::ErrorValue& /*target*/) const noexcept override {
-    const char here = 0;
-    reached_at_ = std::bit_cast<std::uintptr_t>(&here);
-    return false;
-  }
-  [[nodiscard]] std::uintptr_t ReachedAt() const noexcept { return reached_at_; }
-
- private:
-  mutable std::uintptr_t reached_at_ = 0;
-};
-
-[[gnu::noinline]] bool MatchesOutOfLine(ErrorRef err, ErrorRef target) {
-  return Matches(err, target);
-}
-
-// The sanitizers move locals off the stack, or make frames larger.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kFramesAsBuilt = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kFramesAsBuilt = false;
-#else
-constexpr bool kFramesAsBuilt = true;
-#endif
-#else
-constexpr bool kFramesAsBuilt = true;
-#endif
-
-TEST(WrappingTest, ASearchTakesAFewKibibytesOfStack) {
-  if (!kFramesAsBuilt) {
-    GTEST_SKIP() << "frames are not laid out as built";
-  }
-  const StackProbe probe;
-  const std::array<ErrorRef, 1> to_probe{probe};
-  const WrappingError wraps_probe{"wraps a probe", to_probe};
-  const char here = 0;
-  const auto start = std::bit_cast<std::uintptr_t>(&here);
-  EXPECT_FALSE(MatchesOutOfLine(wraps_probe, ErrId));
-  ASSERT_NE(probe.ReachedAt(), 0U);
-  EXPECT_LT(start - probe.ReachedAt(), 4096U) << "bytes of stack from here to the Is() below";
-}
-
-TEST(WrappingTest, ErrorsExaminedAreBounded) {
-  // The examined error and kMaxErrorsExamined - 1 more are examined; an error after them is not.
-  constexpr std::size_t kWide = 300;
-  std::string visits;
-  const std::array<ErrorRef, 0> none{};
-  std::vector<WrappingError> leaves;
+// However many errors an error reaches, each is examined once, and each can match: a hundred
+// thousand straight below one, far more than a search keeps in place.
+TEST(WrappingTest, AnyNumberOfErrorsIsExamined) {
+  constexpr std::size_t kWide = 100'000;
+  std::vector<test_kinds::Coded> leaves;
   leaves.reserve(kWide);
   for (std::size_t i = 0; i < kWide; ++i) {
-    leaves.emplace_back("leaf", none, &visits);
+    leaves.emplace_back(static_cast<int>(i));
   }
-  for (const std::size_t err_id_at : {kMaxErrorsExamined - 2, kMaxErrorsExamined - 1}) {
-    std::vector<ErrorRef> list(leaves.begin(), leaves.end());
-    list[err_id_at] = ErrId;
-    const WrappingError root{"root", list, &visits};
-    visits.clear();
-    EXPECT_EQ(Matches(root, ErrId), err_id_at + 2 <= kMaxErrorsExamined) << err_id_at;
+  const std::vector<ErrorRef> list(leaves.begin(), leaves.end());
+  std::string visits;
+  const WrappingError root{"root", list, &visits};
+  for (std::size_t i = 0; i < kWide; i += i < 300 ? 1 : 997) {
+    EXPECT_TRUE(Matches(root, test_kinds::Coded{static_cast<int>(i)})) << i;
   }
+  EXPECT_TRUE(Matches(root, test_kinds::Coded{static_cast<int>(kWide - 1)}));
+  EXPECT_FALSE(Matches(root, test_kinds::Coded{-1}));
+  EXPECT_EQ(sentinel::Find<test_kinds::Coded>(root), &leaves.front());
 
-  const std::vector<ErrorRef> only_leaves(leaves.begin(), leaves.end());
-  const WrappingError all_leaves{"root", only_leaves};
+  // Every one of them examined once, the root first, when none matches.
+  std::vector<WrappingError> noting;
+  noting.reserve(kWide);
+  const std::array<ErrorRef, 0> none{};
+  for (std::size_t i = 0; i < kWide; ++i) {
+    noting.emplace_back("leaf", none, &visits);
+  }
+  std::vector<ErrorRef> noting_list(noting.begin(), noting.end());
+  noting_list.insert(noting_list.end(), noting.begin(), noting.end());  // each twice
+  const WrappingError noting_root{"root", noting_list, &visits};
   visits.clear();
-  EXPECT_FALSE(Matches(all_leaves, ErrId));
-  EXPECT_EQ(Examined(visits), kMaxErrorsExamined - 1);  // the leaves; the root writes nothing
+  EXPECT_FALSE(Matches(noting_root, ErrId));
+  EXPECT_EQ(Examined(visits), kWide + 1);
 }
 
 }  // namespace

@@ -54,19 +54,22 @@ class Question {
 // Reached
 //
 // The errors that one search has reached, in the order it reached them, which is also the queue
-// of errors whose lists are still to be walked: at most kMaxErrorsExamined of them, the examined
-// error first. While they are few they are looked through in turn, which most searches never
-// outgrow; beyond that they are found by address in a hash table of open addressing that is at
-// most half full, so that reaching an error costs about the same whatever the addresses, and
-// nothing is allocated. The table is cleared and filled only once it is needed. (While
-// compiling, addresses cannot be hashed, and the errors are always looked through in turn.)
+// of errors whose lists are still to be walked, the examined error first; as many as the search
+// reaches. While they are few they are looked through in turn, which most searches never
+// outgrow. Beyond that they are found by address in a hash table: groups of eight slots, each
+// with a control byte that holds seven bits of the address's hash, or says the slot is free, so
+// that one load and a few operations test eight slots at once. The first kInPlace errors, and a
+// table at most four fifths full, are kept in the object itself, so that a search that reaches no
+// more allocates nothing and its stack stays small; past that, both move to the heap, where the
+// table is at most half full, and grow there, doubling. (While compiling, addresses cannot be
+// hashed, and the errors are looked through in turn.)
 class Reached {
  public:
   // What reaching an error means for the search.
   enum class Outcome : unsigned char {
     kFirst,   // reached for the first time: it is asked, and its list is walked in turn
-    kAgain,   // reached before, through no more wraps: nothing new lies below it
-    kNoRoom,  // new, and there is no room for it: the search ends
+    kAgain,   // reached before: nothing new lies below it
+    kNoRoom,  // new, and there was not the memory to keep it: the search ends
   };
 
   // A search that has reached the errors of `first`, in order, and nothing else yet: no more
@@ -75,21 +78,36 @@ class Reached {
   constexpr explicit Reached(std::span<const ErrorValue* const> first) noexcept
       : count_(first.size()) {
     for (std::size_t i = 0; i < first.size(); ++i) {
-      errors_[i] = first[i];
+      in_place_[i] = first[i];
+    }
+  }
+  Reached(const Reached&) = delete;
+  Reached& operator=(const Reached&) = delete;
+  constexpr ~Reached() {
+    if (errors_ != in_place_.data()) {
+      if (ConstantEvaluated()) {
+        delete[] errors_;
+      } else {
+        FreeHeap();
+      }
     }
   }
 
   constexpr Outcome Reach(const ErrorValue& err) noexcept {
-    if (ConstantEvaluated() || count_ <= kFew) {
+    if (ConstantEvaluated()) {
+      return ReachWhileCompiling(err);
+    }
+    if (count_ <= kFew) {
       for (std::size_t i = 0; i < count_; ++i) {
-        if (errors_[i] == &err) {
+        if (in_place_[i] == &err) {
           return Outcome::kAgain;
         }
       }
-      if (ConstantEvaluated() || count_ < kFew) {
-        return Add(err);
+      if (count_ < kFew) {
+        in_place_[count_++] = &err;
+        return Outcome::kFirst;
       }
-      Index();
+      IndexInPlace();
     }
     return ReachIndexed(err);
   }
@@ -97,105 +115,174 @@ class Reached {
   // How many errors have been reached, and the one reached `index`-th.
   [[nodiscard]] constexpr std::size_t Count() const noexcept { return count_; }
   [[nodiscard]] constexpr const ErrorValue& operator[](std::size_t index) const noexcept {
-    return *errors_[index];
+    return *errors_[index];  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
   }
 
  private:
-  static constexpr std::size_t kFew = 8;  // looked through in turn, at most
-  static constexpr int kSlotBits = 9;
-  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-  static_assert(kSlots >= 2 * kMaxErrorsExamined);
+  static constexpr std::size_t kFew = 8;        // looked through in turn, at most
+  static constexpr std::size_t kInPlace = 256;  // kept in the object, at most
+  static constexpr std::size_t kGroupSlots = 8;
+  static constexpr std::uint64_t kLowBits = 0x0101010101010101U;
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  static constexpr std::uint8_t kFree = 0x80;  // a control byte's; a used one is below 0x80
 
-  constexpr Outcome Add(const ErrorValue& err) noexcept {
-    if (count_ == kMaxErrorsExamined) {
-      return Outcome::kNoRoom;
-    }
-    errors_[count_++] = &err;
-    return Outcome::kFirst;
-  }
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC cannot see that the table is read only once Index() has cleared it, and a slot only once
-// its bit says that it holds the index of an error reached.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-  // Fills the table with the errors reached so far, from then on the way they are found.
-  void Index() noexcept {
-    used_.fill(0);
-    for (std::size_t i = 0; i < count_; ++i) {
-      std::size_t slot = Hash(*errors_[i]);
-      while (Used(slot)) {
-        slot = (slot + 1) % kSlots;
-      }
-      Occupy(slot, i);
-    }
-  }
-
-  Outcome ReachIndexed(const ErrorValue& err) noexcept {
-    std::size_t slot = Hash(err);
-    for (; Used(slot); slot = (slot + 1) % kSlots) {
-      if (errors_[indices_[slot]] == &err) {
-        return Outcome::kAgain;
-      }
-    }
-    const Outcome outcome = Add(err);
-    if (outcome == Outcome::kFirst) {
-      Occupy(slot, count_ - 1);
-    }
-    return outcome;
-  }
-
-  [[nodiscard]] bool Used(std::size_t slot) const noexcept {
-    return ((used_[slot / 64] >> (slot % 64)) & 1U) != 0;
-  }
-
-  void Occupy(std::size_t slot, std::size_t index) noexcept {
-    used_[slot / 64] |= std::uint64_t{1} << (slot % 64);
-    indices_[slot] = static_cast<std::uint16_t>(index);
-  }
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+  // The table: a control byte for each slot, eight to a word, one word to a group; and for each
+  // slot the index of its error in errors_, as a byte in place and a 32-bit word on the heap.
+  struct Table {
+    std::uint64_t* control;
+    std::uint8_t* in_place_index;
+    std::uint32_t* heap_index;
+    std::size_t groups;
+  };
 
   // The address mixed by the finaliser of MurmurHash3, in which every bit of the address moves
   // about half of the bits of the result: errors laid out at any stride spread over the table.
-  static std::size_t Hash(const ErrorValue& err) noexcept {
+  // Its low seven bits are the control byte's, and its top 32 bits pick the group.
+  static std::uint64_t Hash(const ErrorValue& err) noexcept {
     std::uint64_t bits = std::bit_cast<std::uintptr_t>(&err);  // widened where it is narrower
     bits ^= bits >> 33U;
     bits *= 0xFF51AFD7ED558CCDU;
     bits ^= bits >> 33U;
     bits *= 0xC4CEB93FE53A85CEU;
     bits ^= bits >> 33U;
-    return static_cast<std::uint16_t>(bits % kSlots);  // which every std::size_t holds
+    return bits;
+  }
+  static constexpr std::uint64_t TagOf(std::uint64_t hash) noexcept { return hash & 0x7FU; }
+  [[nodiscard]] std::size_t GroupOf(std::uint64_t hash) const noexcept {
+    return static_cast<std::size_t>(((hash >> 32U) * table_.groups) >> 32U);
+  }
+  [[nodiscard]] std::size_t NextGroup(std::size_t group) const noexcept {
+    return group + 1 == table_.groups ? 0 : group + 1;
   }
 
+  // The bytes of a group whose control byte is `tag` have their high bit set in what this gives,
+  // and those of others may too, just above one that is; each is checked.
+  static constexpr std::uint64_t MaybeTagged(std::uint64_t group, std::uint64_t tag) noexcept {
+    const std::uint64_t differs = group ^ (kLowBits * tag);
+    return (differs - kLowBits) & ~differs & kHighBits;
+  }
+
+  // Which byte of a group is the lowest whose high bit `bits` has set.
+  static constexpr std::size_t FirstByte(std::uint64_t bits) noexcept {
+    return static_cast<std::size_t>(std::countr_zero(bits)) / 8U;
+  }
+
+  [[nodiscard]] std::size_t IndexAt(std::size_t slot) const noexcept {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): slots of the table
+    return table_.heap_index != nullptr ? table_.heap_index[slot] : table_.in_place_index[slot];
+  }
+
+  // Takes the free slot `slot` for the error reached `index`-th, with its hash `hash`.
+  void Occupy(std::size_t slot, std::uint64_t hash, std::size_t index) noexcept {
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): slots of the table
+    std::uint64_t& group = table_.control[slot / kGroupSlots];
+    group &= ~(std::uint64_t{0xFF} << (8 * (slot % kGroupSlots)));
+    group |= TagOf(hash) << (8 * (slot % kGroupSlots));
+    if (table_.heap_index != nullptr) {
+      table_.heap_index[slot] = static_cast<std::uint32_t>(index);
+    } else {
+      table_.in_place_index[slot] = static_cast<std::uint8_t>(index);
+    }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  }
+
+  // The slot that holds `err`, or else the free slot where it goes, and whether it was there.
+  struct Probe {
+    std::size_t slot;
+    bool found;
+  };
+  [[nodiscard]] Probe Locate(const ErrorValue& err, std::uint64_t hash) const noexcept {
+    const std::uint64_t tag = TagOf(hash);
+    for (std::size_t group = GroupOf(hash);; group = NextGroup(group)) {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): a group of the table
+      const std::uint64_t control = table_.control[group];
+      for (std::uint64_t maybe = MaybeTagged(control, tag); maybe != 0; maybe &= maybe - 1) {
+        const std::size_t slot = group * kGroupSlots + FirstByte(maybe);
+        if (errors_[IndexAt(slot)] == &err) {  // NOLINT(*-pointer-arithmetic)
+          return {slot, true};
+        }
+      }
+      if (const std::uint64_t free = control & kHighBits; free != 0) {
+        return {group * kGroupSlots + FirstByte(free), false};
+      }
+    }
+  }
+
+  // The table in place, filled with the errors reached so far, from then on the way they are
+  // found.
+  void IndexInPlace() noexcept {
+    in_place_control_.fill(kLowBits * kFree);
+    table_ = {in_place_control_.data(), in_place_index_.data(), nullptr, in_place_control_.size()};
+    for (std::size_t i = 0; i < count_; ++i) {
+      const std::uint64_t hash = Hash(*in_place_[i]);
+      Occupy(Locate(*in_place_[i], hash).slot, hash, i);
+    }
+  }
+
+  Outcome ReachIndexed(const ErrorValue& err) noexcept {
+    const std::uint64_t hash = Hash(err);
+    const Probe probe = Locate(err, hash);
+    if (probe.found) {
+      return Outcome::kAgain;
+    }
+    if (count_ == capacity_) {
+      if (!Grow()) {
+        return Outcome::kNoRoom;
+      }
+      return ReachIndexed(err);  // into the grown table, once
+    }
+    errors_[count_] = &err;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    Occupy(probe.slot, hash, count_);
+    ++count_;
+    return Outcome::kFirst;
+  }
+
+  // Moves the errors and the table to the heap, or to twice the room there, without throwing.
+  // False if there is not the memory. In search_heap.cpp.
+  bool Grow() noexcept;
+  void FreeHeap() noexcept;
+
+  constexpr Outcome ReachWhileCompiling(const ErrorValue& err) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (errors_[i] == &err) {  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        return Outcome::kAgain;
+      }
+    }
+    if (count_ == capacity_) {
+      // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): freed before compiling ends
+      const auto** const more = new const ErrorValue*[2 * capacity_];
+      for (std::size_t i = 0; i < count_; ++i) {
+        more[i] = errors_[i];  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+      }
+      if (errors_ != in_place_.data()) {
+        delete[] errors_;
+      }
+      errors_ = more;
+      capacity_ *= 2;
+    }
+    errors_[count_++] = &err;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    return Outcome::kFirst;
+  }
+
+  std::array<const ErrorValue*, kInPlace> in_place_;
   std::size_t count_;
-  std::array<std::uint64_t, kSlots / 64> used_;  // a bit for each slot
-  std::array<std::uint16_t, kSlots> indices_;    // into errors_
-  std::array<const ErrorValue*, kMaxErrorsExamined> errors_;
+  std::size_t capacity_ = kInPlace;
+  const ErrorValue** errors_ = in_place_.data();
+  Table table_{};
+  std::array<std::uint64_t, 5 * kInPlace / 4 / kGroupSlots> in_place_control_;
+  std::array<std::uint8_t, 5 * kInPlace / 4> in_place_index_;
+  static_assert(kInPlace <= 256, "an in-place index is a byte");
 };
 
 // The search below a chain of errors that each wrap one error: `chain`, whose first is the
 // examined error and each of whose errors wraps the next, all of them asked already, and the
-// list of the last of them, `last_list`, which is walked first. Each error of the chain is a
-// level of its own. Kept out of line, with the table that it needs, so that a search that stays
-// within a short chain never sets up that table.
+// list of the last of them, `last_list`, which is walked first. Kept out of line, with the table
+// that it needs, so that a search that stays within a short chain never sets up that table.
 [[gnu::noinline]] constexpr const ErrorValue* SearchBelowChain(
     std::span<const ErrorValue* const> chain, std::span<const ErrorRef> last_list,
     const Question& question) noexcept {
   Reached reached{chain};
-  std::size_t depth = chain.size() - 1;  // wraps from the examined error down to `next`
-  std::size_t level_end = chain.size();  // where the errors one wrap further down begin
   for (std::size_t next = chain.size() - 1; next < reached.Count(); ++next) {
-    if (next == level_end) {
-      if (++depth == kMaxWrapDepth) {
-        return nullptr;
-      }
-      level_end = reached.Count();
-    }
     const ErrorValue& walked = reached[next];
     if (walked.KindInfo().matches_wrapped == nullptr) {
       continue;  // it wraps nothing
@@ -216,10 +303,11 @@ class Reached {
   return nullptr;
 }
 
-// The first error below `err` that `question` says yes to, nearest first and within the bounds
-// that kMaxWrapDepth and kMaxErrorsExamined describe, or null. `err` itself is not asked. Each
-// error is asked when it is first reached, and its list is walked when its turn in the queue
-// comes: so every list is walked once, and the errors are reached through the fewest wraps.
+// The first error below `err` that `question` says yes to, nearest first, or null. `err` itself
+// is not asked. Each error is asked when it is first reached, and its list is walked when its
+// turn in the queue comes: so every list is walked once, and the errors are reached through the
+// fewest wraps. Where there is not the memory to keep what it reaches beyond kInPlace errors, the
+// search ends there, and gives null.
 //
 // Most errors wrap one error, which wraps one or none in turn: such a chain is followed without
 // a table of the errors reached, for as long as it is short, and with `question` asked directly

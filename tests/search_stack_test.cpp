@@ -1,0 +1,70 @@
+// A search through wrapped errors takes less than 4 KiB of stack, from the caller of Matches() to
+// an Is() asked below, however the compiler lays its frames out: built as the build builds, and
+// again without optimisation.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
+#include "sentinel_errors.h"
+#include "test_kinds.h"
+
+namespace {
+
+using sentinel::ErrId;
+using sentinel::ErrorRef;
+using test_kinds::WrappingError;
+
+// Where an Is() of the errors below found its stack, for the test after it.
+class StackProbe final : public sentinel::ErrorKind<StackProbe> {
+ public:
+  [[nodiscard]] std::string_view Error() const noexcept override { return "probe"; }
+  [[nodiscard]] bool Is(const sentinel::ErrorValue& /*target*/) const noexcept override {
+    const char here = 0;
+    reached_at_ = std::bit_cast<std::uintptr_t>(&here);
+    return false;
+  }
+  [[nodiscard]] std::uintptr_t ReachedAt() const noexcept { return reached_at_; }
+
+ private:
+  mutable std::uintptr_t reached_at_ = 0;
+};
+
+[[gnu::noinline]] bool MatchesOutOfLine(ErrorRef err, ErrorRef target) {
+  return Matches(err, target);
+}
+
+// The sanitizers move locals off the stack, or make frames larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFramesAsBuilt = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFramesAsBuilt = false;
+#else
+constexpr bool kFramesAsBuilt = true;
+#endif
+#else
+constexpr bool kFramesAsBuilt = true;
+#endif
+
+TEST(WrappingTest, ASearchTakesAFewKibibytesOfStack) {
+  if (!kFramesAsBuilt) {
+    GTEST_SKIP() << "frames are not laid out as built";
+  }
+  // Below a chain longer than is followed without a table, in a list of two: the search that
+  // reaches the probe keeps its table.
+  const StackProbe probe;
+  const std::array<ErrorRef, 2> to_probe{probe, sentinel::ErrTest};
+  const WrappingError wraps_probe{"wraps a probe", to_probe};
+  const test_kinds::Chain chain(12, wraps_probe);
+  const char here = 0;
+  const auto start = std::bit_cast<std::uintptr_t>(&here);
+  EXPECT_FALSE(MatchesOutOfLine(chain.Top(), ErrId));
+  ASSERT_NE(probe.ReachedAt(), 0U);
+  EXPECT_LT(start - probe.ReachedAt(), 4096U) << "bytes of stack from here to the Is() below";
+}
+
+}  // namespace
