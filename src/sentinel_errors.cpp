@@ -94,6 +94,10 @@ bool OneType(const std::type_info& lhs, const std::type_info& rhs) noexcept {
 
 }  // namespace
 
+bool EqualAcrossImages(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+  return SameKindAcrossImages(lhs.KindInfo(), rhs.KindInfo()) && EqualOfOneKind(lhs, rhs);
+}
+
 bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
   if (lhs.size != rhs.size || lhs.alignment != rhs.alignment) {
     return false;

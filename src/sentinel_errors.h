@@ -127,8 +127,11 @@ class ErrorValue;
 template <class Kind, const auto&... kCountsAs>
 class ErrorKind;
 
+class ErrorRef;
+
 namespace internal {
 struct ErrorKindInfo;
+constexpr const ErrorValue* AddressOf(ErrorRef err) noexcept;
 
 // Declared, never defined: what it gives names the kind that an ErrorKind base was made for.
 template <class Kind, const auto&... kCountsAs>
@@ -202,8 +205,13 @@ class SENTINEL_BORROWER ErrorRef {
   }
 
  private:
+  // The error, or null, for matching, which compares the two it is given before anything else.
+  friend constexpr const ErrorValue* internal::AddressOf(ErrorRef err) noexcept;
+
   const ErrorValue* error_ = nullptr;
 };
+
+constexpr const ErrorValue* internal::AddressOf(ErrorRef err) noexcept { return err.error_; }
 
 // ErrorValue
 //
@@ -479,9 +487,16 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
 namespace sentinel {
 
 // Always inlined: in an Is() that asks it about a named sentinel, it comes down to comparing two
-// records and a text with that sentinel's.
+// records and a text with that sentinel's. Records of two images are compared out of line, in a
+// call that is the last thing done, so that an Is() made of this alone needs no frame.
 constexpr bool ErrorValue::Equals(const ErrorValue& other) const noexcept {
-  return IsSameKindAs(other) && internal::EqualOfOneKind(*this, other);
+  if (kind_ == other.kind_) {
+    return internal::EqualOfOneKind(*this, other);
+  }
+  if (kind_->image == other.kind_->image) {
+    return false;
+  }
+  return internal::EqualAcrossImages(*this, other);
 }
 
 constexpr bool ErrorValue::IsSameKindAs(const ErrorValue& other) const noexcept {
@@ -512,22 +527,32 @@ constexpr SentinelError::SentinelError(std::string_view text) noexcept : text_(t
 
 // Always inlined, so that what the records decide costs no call.
 constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
-  if (!err || !target) [[unlikely]] {
-    return !err && !target;
+  // An error asked about itself, as a named constant most often is, is settled first: no error
+  // is no error (rule 1), and a sentinel of this image is itself (rule 2). The record of this
+  // image's sentinels is known where this is compiled, so that whether an error is one of them
+  // takes no load beyond its record's address.
+  const ErrorValue* const examined = internal::AddressOf(err);
+  const ErrorValue* const asked = internal::AddressOf(target);
+  if (examined == asked) {
+    if (examined == nullptr || &examined->KindInfo() == &internal::kKindInfo<SentinelError>) {
+      return true;
+    }
+  } else if (examined == nullptr || asked == nullptr) [[unlikely]] {
+    return false;
   }
   // What the records decide is decided inline. Two sentinels of one record are matched by their
   // texts alone: a sentinel's Is() would compare the same texts again, and it wraps nothing. An
   // error that wraps nothing, against one of another kind in its own image, has only its Is().
-  const internal::ErrorKindInfo& kind = err->KindInfo();
-  const internal::ErrorKindInfo& target_kind = target->KindInfo();
+  const internal::ErrorKindInfo& kind = examined->KindInfo();
+  const internal::ErrorKindInfo& target_kind = asked->KindInfo();
   if (&kind == &target_kind) [[likely]] {
-    if (kind.equality == internal::Equality::kByText) {
-      return internal::EqualSentinels(*err, *target);
+    if (&kind == &internal::kKindInfo<SentinelError>) {
+      return internal::EqualSentinels(*examined, *asked);
     }
   } else if (kind.image == target_kind.image && kind.matches_wrapped == nullptr) {
-    return internal::MatchesByRule3(*err, *target);
+    return internal::MatchesByRule3(*examined, *asked);
   }
-  return internal::MatchesAnyKind(*err, *target);
+  return internal::MatchesAnyKind(*examined, *asked);
 }
 
 // The mark is repeated here, where clang reads it for a template.

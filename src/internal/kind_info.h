@@ -195,9 +195,36 @@ constexpr std::string_view SentinelText(const ErrorValue& sentinel) noexcept {
   return static_cast<const SentinelError&>(sentinel).Error();
 }
 
+// Whether two texts of one size are the same bytes. Texts of 4 to 16 bytes, which most
+// sentinels' are, are compared as two words each that may overlap, without a call.
+template <class Word>
+[[gnu::always_inline]] inline bool SameEnds(const char* lhs, const char* rhs,
+                                            std::size_t size) noexcept {
+  const auto word = [](const char* at) {
+    Word value = 0;
+    std::char_traits<char>::copy(reinterpret_cast<char*>(&value), at, sizeof(Word));  // NOLINT
+    return value;
+  };
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the `size` bytes
+  const char* const lhs_back = lhs + size - sizeof(Word);
+  const char* const rhs_back = rhs + size - sizeof(Word);  // NOLINT(*-pointer-arithmetic)
+  return ((word(lhs) ^ word(rhs)) | (word(lhs_back) ^ word(rhs_back))) == 0;
+}
+
+constexpr bool SameBytes(const char* lhs, const char* rhs, std::size_t size) noexcept {
+  if (!ConstantEvaluated() && size >= 4 && size <= 16) {
+    return size >= 8 ? SameEnds<std::uint64_t>(lhs, rhs, size)
+                     : SameEnds<std::uint32_t>(lhs, rhs, size);
+  }
+  return std::string_view(lhs, size) == std::string_view(rhs, size);
+}
+
 // Rule 2 for two sentinels: one sentinel, or two with one text.
 constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
-  return &lhs == &rhs || SentinelText(lhs) == SentinelText(rhs);
+  const std::string_view lhs_text = SentinelText(lhs);
+  const std::string_view rhs_text = SentinelText(rhs);
+  return &lhs == &rhs || (lhs_text.size() == rhs_text.size() &&
+                          SameBytes(lhs_text.data(), rhs_text.data(), lhs_text.size()));
 }
 
 // Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
@@ -211,6 +238,10 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
   return kind.equality == Equality::kByOperator &&
          (&lhs == &rhs || kind.equal_by_operator(lhs, rhs));
 }
+
+// Rule 2 for two values whose records are of two images: of one kind, and equal. Out of line, in
+// sentinel_errors.cpp, as SameKindAcrossImages() is.
+[[gnu::pure]] bool EqualAcrossImages(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
 
 // Whether `target` is one of the errors that `kind` declares it counts as. Kept out of line: most
 // kinds declare none, and matching inlines what it asks of them.

@@ -149,7 +149,8 @@ class Reached {
   }
   static constexpr std::uint64_t TagOf(std::uint64_t hash) noexcept { return hash & 0x7FU; }
   [[nodiscard]] std::size_t GroupOf(std::uint64_t hash) const noexcept {
-    return static_cast<std::size_t>(((hash >> 32U) * table_.groups) >> 32U);
+    // Below table_.groups, which is far below 2^32.
+    return static_cast<std::uint32_t>(((hash >> 32U) * table_.groups) >> 32U);
   }
   [[nodiscard]] std::size_t NextGroup(std::size_t group) const noexcept {
     return group + 1 == table_.groups ? 0 : group + 1;
