@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "owned_errors.h"
 #include "ratio_reporter.h"
 #include "search_graphs.h"
-#include "sentinel_errors.h"
+#include "sentinel/owned_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <utility>
 
 #include "counting_allocator.h"
-#include "owned_errors.h"
 #include "ratio_reporter.h"
+#include "sentinel/owned_errors.h"
 
 namespace {
 

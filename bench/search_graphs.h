@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace search_graphs {
 

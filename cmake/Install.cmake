@@ -1,23 +1,25 @@
-# What `cmake --install` puts into the prefix: the error library (its headers, and the library,
-# static or shared as BUILD_SHARED_LIBS says) as the CMake package SentinelErrors, with target SentinelErrors::sentinel_errors, and as the
-# pkg-config package sentinel-errors; and the sentinel-match program.
+# What `cmake --install` puts into the prefix: the error library (its headers under
+# include/sentinel/, and the library, static or shared as BUILD_SHARED_LIBS says) as the CMake
+# package SentinelErrors, with target SentinelErrors::sentinel_errors, and as the pkg-config
+# package sentinel-errors; and the sentinel-match program, where it is built.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SentinelErrors)
-# The headers in a directory of their own, so that internal/ stays the library's.
-set(header_dir ${CMAKE_INSTALL_INCLUDEDIR}/sentinel-errors)
 
 install(TARGETS sentinel_errors EXPORT SentinelErrorsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  INCLUDES DESTINATION ${header_dir})
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 foreach(header IN LISTS SENTINEL_HEADERS)
   cmake_path(GET header PARENT_PATH subdirectory)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/${header} DESTINATION ${header_dir}/${subdirectory})
+  install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdirectory})
 endforeach()
-install(TARGETS sentinel-match RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET sentinel-match)
+  install(TARGETS sentinel-match RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(EXPORT SentinelErrorsTargets NAMESPACE SentinelErrors:: DESTINATION ${package_dir})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/SentinelErrorsConfig.cmake.in
@@ -27,11 +29,20 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/SentinelErrorsConfigVersi
 install(FILES ${PROJECT_BINARY_DIR}/SentinelErrorsConfig.cmake
   ${PROJECT_BINARY_DIR}/SentinelErrorsConfigVersion.cmake DESTINATION ${package_dir})
 
-# The pkg-config file finds the prefix from where it lies, so the install can be moved, or made
-# with --prefix, and stay right; directories given as absolute paths are written as they are.
-file(RELATIVE_PATH pc_prefix_from_pcfiledir
-  ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+# The pkg-config file names the prefix it is installed into, as distributions want: pkgconf then
+# leaves out the flags of their system directories, which it recognises only as they are
+# spelled. The prefix is the one of `cmake --install`, --prefix included, and is written when
+# installing. With SENTINEL_PKGCONFIG_RELOCATABLE it is found from where the file lies instead,
+# so that the installed tree can be moved. Directories given as absolute paths are written as
+# they are.
+if(SENTINEL_PKGCONFIG_RELOCATABLE)
+  file(RELATIVE_PATH pc_prefix_from_pcfiledir
+    ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+  set(pc_prefix "\${pcfiledir}/${pc_prefix_from_pcfiledir}")
+else()
+  set(pc_prefix "@CMAKE_INSTALL_PREFIX@")  # filled in when installing
+endif()
 foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -39,7 +50,16 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
     set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
+# A DLL's users import its functions directly with SENTINEL_SHARED (see internal/config.h).
+get_target_property(library_type sentinel_errors TYPE)
+if(WIN32 AND library_type STREQUAL "SHARED_LIBRARY")
+  set(pc_definitions " -DSENTINEL_SHARED")
+else()
+  set(pc_definitions "")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/sentinel-errors.pc.in
-  ${PROJECT_BINARY_DIR}/sentinel-errors.pc @ONLY)
+  ${PROJECT_BINARY_DIR}/sentinel-errors.pc.in @ONLY)
+install(CODE "configure_file(\"${PROJECT_BINARY_DIR}/sentinel-errors.pc.in\"
+  \"${PROJECT_BINARY_DIR}/sentinel-errors.pc\" @ONLY)")
 install(FILES ${PROJECT_BINARY_DIR}/sentinel-errors.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

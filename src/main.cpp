@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "sentinel_errors.h"
-#include "standard_output.h"
+#include "program/standard_output.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace {
 

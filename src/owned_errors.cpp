@@ -1,4 +1,4 @@
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 
 #include <array>
 #include <atomic>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 namespace internal {
 
@@ -499,4 +499,4 @@ std::ostream& operator<<(std::ostream& out, ErrorRef err) {
   return out << (err ? err->Error() : kNoErrorText);
 }
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <new>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
-namespace sentinel::internal {
+namespace sentinel::inline v1::internal {
 
 // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic,*-reinterpret-cast): the heap's
 // errors and table are arrays in one allocation
@@ -56,4 +56,4 @@ bool Reached::Grow() noexcept {
 
 void Reached::FreeHeap() noexcept { ::operator delete(static_cast<void*>(errors_)); }
 
-}  // namespace sentinel::internal
+}  // namespace sentinel::inline v1::internal

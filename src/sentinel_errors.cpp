@@ -1,10 +1,10 @@
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 #include <cstddef>
 #include <string_view>
 #include <typeinfo>
 
-namespace sentinel::internal {
+namespace sentinel::inline v1::internal {
 
 namespace {
 
@@ -108,4 +108,4 @@ bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) no
   return !lhs.plain_name.empty() && lhs.plain_name == rhs.plain_name;
 }
 
-}  // namespace sentinel::internal
+}  // namespace sentinel::inline v1::internal

@@ -1,4 +1,4 @@
-#include "system_errors.h"
+#include "sentinel/system_errors.h"
 
 #include <cstddef>
 #include <string>
@@ -10,15 +10,7 @@
 #include <windows.h>
 #endif
 
-namespace sentinel {
-
-bool CodeError::Is(const ErrorValue& target) const noexcept {
-  if (!internal::IsOfKind<Condition>(target)) {
-    return false;
-  }
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Condition
-  return code_ == static_cast<const Condition&>(target).ErrorCondition();
-}
+namespace sentinel::inline v1 {
 
 Error FromErrorCode(std::error_code code) {
   if (!code) {
@@ -40,4 +32,4 @@ Error FromLastError() {
 }
 #endif
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1

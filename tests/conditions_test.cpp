@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "owned_errors.h"
+#include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
 #if defined(_WIN32)

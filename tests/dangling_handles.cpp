@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
 sentinel::Error LookUp();

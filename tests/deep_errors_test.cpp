@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
 #if defined(_WIN32)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace {
 

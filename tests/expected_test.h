@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
 namespace expected_test {

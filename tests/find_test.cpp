@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace graph_model {
 

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "owned_errors.h"
-#include "sentinel_errors.h"
+#include "sentinel/owned_errors.h"
+#include "sentinel/sentinel_errors.h"
+#include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
 namespace header_warnings {

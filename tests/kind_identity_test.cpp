@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "same_named_kind.h"
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 // A kind at namespace scope whose bare name a class inside a function below shares. Equal to
@@ -64,7 +64,7 @@ static_assert(!IsPlainName("<unnamed struct>"));
 // What the records keep. SentinelError has its name under every compiler; other kinds have
 // GCC's spelling where it is plain, and nothing under other compilers.
 constexpr bool kSpelledByGcc = sentinel::internal::kNameStart != std::string_view::npos;
-static_assert(sentinel::ErrId.KindInfo().plain_name == "sentinel::SentinelError"sv);
+static_assert(sentinel::ErrId.KindInfo().plain_name == "sentinel::v1::SentinelError"sv);
 static_assert(test_kinds::PlainError{""}.KindInfo().plain_name ==
               (kSpelledByGcc ? "test_kinds::PlainError"sv : ""sv));
 static_assert(kSameNamed.KindInfo().plain_name.empty());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graph_model.h"
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace {
 

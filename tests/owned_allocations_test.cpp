@@ -16,7 +16,8 @@
 #include <string_view>
 #include <utility>
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
+#include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
 namespace {

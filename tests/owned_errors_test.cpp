@@ -1,4 +1,4 @@
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
 namespace {

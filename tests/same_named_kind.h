@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 // NOLINTNEXTLINE(google-build-namespaces,cert-dcl59-cpp): one kind per file is what is tested
 namespace {

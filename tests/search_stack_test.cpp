@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 namespace {

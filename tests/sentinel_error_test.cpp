@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace test_kinds {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 namespace {

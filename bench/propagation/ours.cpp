@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "owned_errors.h"
 #include "propagation.h"
+#include "sentinel/owned_errors.h"
 
 namespace propagation {
 namespace {

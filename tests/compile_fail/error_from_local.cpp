@@ -2,7 +2,7 @@
 // dies. (Returned by name, a local is moved into an allocation of its own instead.)
 // expect: not a constant expression
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 
 sentinel::Error Dangles() {
   const sentinel::SentinelError local{"gone when this returns"};

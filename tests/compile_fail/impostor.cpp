@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 class Coded final : public sentinel::ErrorKind<Coded> {
  public:

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 class Open : public sentinel::ErrorKind<Open> {
  public:

@@ -1,9 +1,11 @@
 // Defines error kinds of its own, as the library's documentation shows, matches them against the
 // library's sentinels in both directions, reads a code back out of a wrapped error, and makes,
 // wraps, joins and prints errors it owns. Exits 0 when everything comes out as documented.
+// Built with EXPECTED_SENTINEL_VERSION, it checks that the headers it found are of that version.
 
-#include <owned_errors.h>
-#include <sentinel_errors.h>
+#include <sentinel/owned_errors.h>
+#include <sentinel/sentinel_errors.h>
+#include <sentinel/version.h>
 
 #include <array>
 #include <cstdio>
@@ -11,6 +13,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+static_assert(SENTINEL_VERSION == SENTINEL_VERSION_MAJOR * 10000 + SENTINEL_VERSION_MINOR * 100 +
+                                      SENTINEL_VERSION_PATCH);
+#ifdef EXPECTED_SENTINEL_VERSION
+static_assert(SENTINEL_VERSION == EXPECTED_SENTINEL_VERSION, "the headers of another version");
+#endif
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "image_kinds.h"
 #include "same_named_kind.h"
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 #include "versioned_kinds.h"
 

@@ -4,8 +4,8 @@
 #ifndef SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
 #define SENTINEL_MATCH_TESTS_IMAGES_IMAGE_KINDS_H_
 
-#include "owned_errors.h"
-#include "sentinel_errors.h"
+#include "sentinel/owned_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 #if defined(_WIN32)
 #if defined(IMAGE_KINDS_BUILDING)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "versioned_kinds.h"
 
 [[gnu::visibility("default")]] const sentinel::ErrorValue& BoxedTextOfTheOtherStringAbi() noexcept {

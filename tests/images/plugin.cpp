@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "owned_errors.h"
+#include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
 #ifndef PLUGIN_VERSION

@@ -4,7 +4,7 @@
 #ifndef SENTINEL_MATCH_TESTS_IMAGES_PLUGIN_H_
 #define SENTINEL_MATCH_TESTS_IMAGES_PLUGIN_H_
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 #if defined(_WIN32)
 #define PLUGIN_API __declspec(dllexport)

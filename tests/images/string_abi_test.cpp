@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "versioned_kinds.h"
 
 const sentinel::ErrorValue& BoxedTextOfTheOtherStringAbi() noexcept;

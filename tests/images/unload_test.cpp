@@ -7,7 +7,7 @@
 
 #include "plugin.h"
 #include "plugin_loading.h"
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 #include "test_kinds.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "sentinel_errors.h"
+#include "sentinel/sentinel_errors.h"
 
 namespace store {
 

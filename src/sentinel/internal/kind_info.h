@@ -9,7 +9,7 @@
 #error "internal/kind_info.h is included by sentinel_errors.h; include that instead"
 #endif
 
-namespace sentinel::internal {
+namespace sentinel::inline v1::internal {
 
 // How two values of one kind are compared as errors.
 enum class Equality : unsigned char {
@@ -98,7 +98,7 @@ constexpr bool IsPlainName(std::string_view name) noexcept {
 template <class Kind>
 constexpr std::string_view PlainName() noexcept {
   if constexpr (std::is_same_v<Kind, SentinelError>) {
-    return "sentinel::SentinelError";
+    return "sentinel::v1::SentinelError";
   } else {
     constexpr std::string_view name = SpelledName<Kind>();
     return IsPlainName(name) ? name : std::string_view{};
@@ -180,8 +180,8 @@ SENTINEL_IMAGE_LOCAL inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kin
 // has none, both keep one plain name. Defined in the library, out of line: it is asked only of
 // records from two images, and matching inlines everything it asks more often. Pure: it changes
 // nothing, which lets the compiler keep what it knows of the values around a call.
-[[gnu::pure]] bool SameKindAcrossImages(const ErrorKindInfo& lhs,
-                                        const ErrorKindInfo& rhs) noexcept;
+[[gnu::pure]] SENTINEL_API bool SameKindAcrossImages(const ErrorKindInfo& lhs,
+                                                     const ErrorKindInfo& rhs) noexcept;
 
 // Whether two records are of one kind: the same record, or records of two images of one kind.
 constexpr bool OneKind(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
@@ -194,6 +194,8 @@ constexpr std::string_view SentinelText(const ErrorValue& sentinel) noexcept {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
   return static_cast<const SentinelError&>(sentinel).Error();
 }
+
+SENTINEL_RAW_MEMORY_BEGIN
 
 // Whether two texts of one size are the same bytes. Texts of 4 to 16 bytes, which most
 // sentinels' are, are compared as two words each that may overlap, without a call.
@@ -219,6 +221,8 @@ constexpr bool SameBytes(const char* lhs, const char* rhs, std::size_t size) noe
   return std::string_view(lhs, size) == std::string_view(rhs, size);
 }
 
+SENTINEL_RAW_MEMORY_END
+
 // Rule 2 for two sentinels: one sentinel, or two with one text.
 constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
   const std::string_view lhs_text = SentinelText(lhs);
@@ -241,7 +245,8 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
 
 // Rule 2 for two values whose records are of two images: of one kind, and equal. Out of line, in
 // sentinel_errors.cpp, as SameKindAcrossImages() is.
-[[gnu::pure]] bool EqualAcrossImages(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
+[[gnu::pure]] SENTINEL_API bool EqualAcrossImages(const ErrorValue& lhs,
+                                                  const ErrorValue& rhs) noexcept;
 
 // Whether `target` is one of the errors that `kind` declares it counts as. Kept out of line: most
 // kinds declare none, and matching inlines what it asks of them.
@@ -272,6 +277,6 @@ constexpr bool IsOfKind(const ErrorValue& err) noexcept {
   return OneKind(err.KindInfo(), kKindInfo<Kind>);
 }
 
-}  // namespace sentinel::internal
+}  // namespace sentinel::inline v1::internal
 
 #endif  // SENTINEL_ERRORS_INTERNAL_KIND_INFO_H_

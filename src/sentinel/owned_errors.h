@@ -1,5 +1,5 @@
-// owned_errors.h: errors that a program makes at run time and owns, and the calls that make,
-// wrap, join and print them.
+// sentinel/owned_errors.h: errors that a program makes at run time and owns, and the calls that
+// make, wrap, join and print them.
 //
 // sentinel_errors.h matches errors that are borrowed: an ErrorRef refers to a value that someone
 // else keeps alive. A real program also makes errors as it runs, returns them, keeps them and
@@ -12,9 +12,9 @@
 //   Join          several errors as one, wrapping each.
 //   operator<<    the text, on a std::ostream; and std::formatter where <format> exists.
 //
-// and, from system_errors.h, which it includes: Condition, a portable condition made from a
-// std::errc, and CodeError, a std::error_code with its message (FromErrorCode, FromErrno and,
-// on Windows, FromLastError), which matches the Conditions its code is equivalent to.
+// and system_errors.h adds to it Condition, a portable condition made from a std::errc, and
+// CodeError, a std::error_code with its message (FromErrorCode, FromErrno and, on Windows,
+// FromLastError), which matches the Conditions its code is equivalent to.
 //
 // Example:
 //
@@ -66,13 +66,7 @@
 
 #include "sentinel_errors.h"
 
-#if defined(__has_cpp_attribute) && __has_cpp_attribute(gsl::Owner)
-#define SENTINEL_OWNER [[gsl::Owner]]
-#else
-#define SENTINEL_OWNER
-#endif
-
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 class Error;
 
@@ -206,7 +200,7 @@ template <ErrorKindType Kind, class... Args>
 // allocation while that has room (four wraps with contexts of 32 bytes): an error that gains
 // context at each level of its way up stays in one or two allocations. Otherwise the wrap takes
 // one. The error below a wrap never changes: whatever refers to it goes on seeing it as it was.
-[[nodiscard]] Error Wrap(Error cause, std::string_view context);
+[[nodiscard]] SENTINEL_API Error Wrap(Error cause, std::string_view context);
 
 // Describe()
 //
@@ -215,7 +209,7 @@ template <ErrorKindType Kind, class... Args>
 // own words and counts as a condition the program decides on, such as
 // `Describe(kBadInput, "bad user id \"abc\"")`. The text is copied; it is stacked on its
 // condition, or takes an allocation, as a Wrap() does. An empty condition gives an empty result.
-[[nodiscard]] Error Describe(Error condition, std::string_view text);
+[[nodiscard]] SENTINEL_API Error Describe(Error condition, std::string_view text);
 
 // Join()
 //
@@ -223,8 +217,8 @@ template <ErrorKindType Kind, class... Args>
 // Find() reach each of them; its text is their texts, each after a line feed but the first,
 // built when first asked, as a Wrap()'s is. Made in one allocation. If every error given is
 // empty, the result is empty.
-[[nodiscard]] Error Join(std::span<const Error> errors);
-[[nodiscard]] Error Join(std::initializer_list<Error> errors);
+[[nodiscard]] SENTINEL_API Error Join(std::span<const Error> errors);
+[[nodiscard]] SENTINEL_API Error Join(std::initializer_list<Error> errors);
 template <AnError... Errors>
 [[nodiscard]] Error Join(const Errors&... errors) {
   const std::array<Error, sizeof...(Errors)> all{errors...};
@@ -237,7 +231,7 @@ template <AnError... Errors>
 // ever left out silently, and the angle brackets tell that this is not an error's text. One
 // overload serves every error: an ErrorRef, an Error, and a value of any kind, a constant such as
 // ErrId or what `*err` gives, each of which converts to an ErrorRef.
-std::ostream& operator<<(std::ostream& out, ErrorRef err);
+SENTINEL_API std::ostream& operator<<(std::ostream& out, ErrorRef err);
 
 // The text written for an empty Error or ErrorRef.
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error>";
@@ -247,7 +241,7 @@ SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
     "<error text unavailable: out of memory>";
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1
 
 // How it works. Nothing below is part of the interface.
 #include "internal/owner.h"  // IWYU pragma: export
@@ -269,8 +263,5 @@ struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {};
 template <std::derived_from<sentinel::ErrorValue> Value>
 struct std::formatter<Value> : std::formatter<sentinel::ErrorRef> {};
 #endif
-
-// System errors and portable conditions, which this header's users have with it.
-#include "system_errors.h"  // IWYU pragma: export
 
 #endif  // SENTINEL_ERRORS_OWNED_ERRORS_H_

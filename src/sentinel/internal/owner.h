@@ -9,7 +9,7 @@
 #error "internal/owner.h is included by owned_errors.h; include that instead"
 #endif
 
-namespace sentinel::internal {
+namespace sentinel::inline v1::internal {
 
 // Owner
 //
@@ -44,7 +44,7 @@ struct Owner {
 // Destroys `owner`'s block, and then, one after the other, every block whose last Error that
 // drops: never recursively, so that dropping an error of any depth takes the same stack. In
 // owned_errors.cpp.
-void Drop(Owner* owner) noexcept;
+SENTINEL_API void Drop(Owner* owner) noexcept;
 
 // Where a Kind stands in an allocation that begins with its Owner, and how that allocation is
 // aligned.
@@ -75,13 +75,7 @@ void Free(void* storage) noexcept {
   }
 }
 
-// Addresses within an allocation just sized, which clang's -Wunsafe-buffer-usage (in
-// -Weverything) would have carry bounds that a raw allocation has no type for.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunknown-warning-option"
-#pragma clang diagnostic ignored "-Wunsafe-buffer-usage"
-#endif
+SENTINEL_RAW_MEMORY_BEGIN
 // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
 
 // Destroys the first value of a block that holds a Kind, and frees the block. Wraps stacked on
@@ -131,9 +125,6 @@ Error Own(std::size_t extra_size, Make&& make) {
 }
 
 // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
 // Copies `size` bytes from `from` to `to`. Texts of 16 bytes or fewer, the contexts of most
 // wraps, are copied as two words that may overlap, without a call.
@@ -159,6 +150,8 @@ inline std::string_view KeepText(std::byte* extra, std::string_view text) noexce
   return {chars, text.size()};
 }
 
+SENTINEL_RAW_MEMORY_END
+
 // MakeError<SentinelError>()'s text: the one a SentinelError made from `args` has, a buffer's
 // up to its first NUL among them.
 template <class... Args>
@@ -166,9 +159,9 @@ std::string_view SentinelTextOf(Args&&... args) noexcept {
   return SentinelError(std::forward<Args>(args)...).Error();
 }
 
-}  // namespace sentinel::internal
+}  // namespace sentinel::inline v1::internal
 
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 template <ErrorKindType Kind, class... Args>
 Error MakeError(Args&&... args) {
@@ -253,6 +246,6 @@ constexpr void Error::Release() noexcept {
   value_ = nullptr;
 }
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1
 
 #endif  // SENTINEL_ERRORS_INTERNAL_OWNER_H_

@@ -1,5 +1,6 @@
-// system_errors.h: errors the operating system reports, and the portable conditions they are
-// matched against. owned_errors.h includes it; it is part of the same library.
+// sentinel/system_errors.h: errors the operating system reports, and the portable conditions they
+// are matched against. It includes owned_errors.h, whose Error its calls give; it is part of the
+// same library.
 //
 //   Condition      a constant kind made from a std::errc: the portable target.
 //   CodeError      an error that holds a std::error_code and its message.
@@ -39,7 +40,7 @@
 
 #include "owned_errors.h"
 
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 // Condition
 //
@@ -92,7 +93,11 @@ class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
   // Is()
   //
   // True for a Condition that the code is equivalent to.
-  [[nodiscard]] bool Is(const ErrorValue& target) const noexcept override;
+  [[nodiscard]] bool Is(const ErrorValue& target) const noexcept override {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Condition
+    return internal::IsOfKind<Condition>(target) &&
+           code_ == static_cast<const Condition&>(target).ErrorCondition();
+  }
 
   // The code.
   [[nodiscard]] const std::error_code& Code() const noexcept { return code_; }
@@ -110,31 +115,31 @@ class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
 //
 // A CodeError of `code`, with its category's message for it, in one allocation. A code of 0 is
 // no error, and gives an empty Error.
-[[nodiscard]] Error FromErrorCode(std::error_code code);
+[[nodiscard]] SENTINEL_API Error FromErrorCode(std::error_code code);
 
 // FromErrno()
 //
 // A CodeError of the errno value `number` (in std::generic_category()). 0 gives an empty Error.
-[[nodiscard]] Error FromErrno(int number);
+[[nodiscard]] SENTINEL_API Error FromErrno(int number);
 
 #if defined(_WIN32)
 // FromLastError()
 //
 // A CodeError of the calling thread's GetLastError() (in std::system_category()). 0 gives an
 // empty Error.
-[[nodiscard]] Error FromLastError();
+[[nodiscard]] SENTINEL_API Error FromLastError();
 #endif
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1
 
 #include "internal/errc_texts.h"  // IWYU pragma: export
 
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 constexpr std::string_view Condition::Error() const noexcept {
   return internal::TextOf(condition_);
 }
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1
 
 #endif  // SENTINEL_ERRORS_SYSTEM_ERRORS_H_

@@ -1,4 +1,5 @@
-// sentinel_errors.h: errors as plain values, and how to ask whether an error is a given one.
+// sentinel/sentinel_errors.h: errors as plain values, and how to ask whether an error is a given
+// one.
 //
 // An error here is an ordinary value that states what went wrong through its message text. A
 // sentinel error is an error whose whole identity is that text: two sentinels with the same text
@@ -93,35 +94,10 @@
 #include <type_traits>
 #include <typeinfo>
 
-// SENTINEL_LIFETIME_BOUND marks a parameter whose argument what a call gives goes on referring to
-// (after a member function's qualifiers, the object it is called on), and SENTINEL_BORROWER a
-// class whose objects refer to what they were made from: then clang warns where what a call
-// gives, or such an object, is kept past the temporary it refers to. Other compilers have no
-// such warning, and the marks are empty there.
-#if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::lifetimebound)
-#define SENTINEL_LIFETIME_BOUND [[clang::lifetimebound]]
-#else
-#define SENTINEL_LIFETIME_BOUND
-#endif
-#if defined(__has_cpp_attribute) && __has_cpp_attribute(gsl::Pointer)
-#define SENTINEL_BORROWER [[gsl::Pointer]]
-#else
-#define SENTINEL_BORROWER
-#endif
+#include "internal/config.h"  // IWYU pragma: export
+#include "version.h"          // IWYU pragma: export
 
-// SENTINEL_IMAGE_LOCAL marks the constants that these headers define for their own use, the
-// records of kinds among them, of which each program image (the executable, or a shared library)
-// keeps its own. Shared between images, GCC would make them unique symbols (STB_GNU_UNIQUE), and
-// a shared library that holds one is never unloaded. A DLL keeps its own in any case. (The
-// sentinels ErrId and ErrTest are not marked: a kind may name them as template arguments, and
-// GCC warns of a kind whose base is made of hidden ones.)
-#if defined(__GNUC__) && !defined(_WIN32) && !defined(__CYGWIN__)
-#define SENTINEL_IMAGE_LOCAL [[gnu::visibility("hidden")]]
-#else
-#define SENTINEL_IMAGE_LOCAL
-#endif
-
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 class ErrorValue;
 template <class Kind, const auto&... kCountsAs>
@@ -478,13 +454,13 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
   std::string_view text_;
 };
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1
 
 // How it works. Nothing in these headers is part of the interface.
 #include "internal/kind_info.h"  // IWYU pragma: export
 #include "internal/search.h"     // IWYU pragma: export
 
-namespace sentinel {
+namespace sentinel::inline v1 {
 
 // Always inlined: in an Is() that asks it about a named sentinel, it comes down to comparing two
 // records and a text with that sentinel's. Records of two images are compared out of line, in a
@@ -593,6 +569,6 @@ constexpr std::optional<std::size_t> FirstMatch(ErrorRef err,
 inline constexpr SentinelError ErrId{"Wrong ID"};
 inline constexpr SentinelError ErrTest{"Wrong Test"};
 
-}  // namespace sentinel
+}  // namespace sentinel::inline v1
 
 #endif  // SENTINEL_ERRORS_H_

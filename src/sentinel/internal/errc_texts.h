@@ -8,7 +8,7 @@
 #error "internal/errc_texts.h is included by system_errors.h; include that instead"
 #endif
 
-namespace sentinel::internal {
+namespace sentinel::inline v1::internal {
 
 struct ErrcText {
   std::errc condition;
@@ -136,6 +136,6 @@ constexpr std::string_view TextOf(std::errc condition) noexcept {
   return "an error condition";
 }
 
-}  // namespace sentinel::internal
+}  // namespace sentinel::inline v1::internal
 
 #endif  // SENTINEL_ERRORS_INTERNAL_ERRC_TEXTS_H_

@@ -9,7 +9,7 @@
 #error "internal/search.h is included by sentinel_errors.h; include that instead"
 #endif
 
-namespace sentinel::internal {
+namespace sentinel::inline v1::internal {
 
 // Rules 2 and 3 of Matches() at one error whose kind can match by them (CanMatchHere()).
 constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noexcept {
@@ -50,6 +50,8 @@ class Question {
  protected:
   constexpr ~Question() = default;
 };
+
+SENTINEL_RAW_MEMORY_BEGIN
 
 // Reached
 //
@@ -240,8 +242,8 @@ class Reached {
 
   // Moves the errors and the table to the heap, or to twice the room there, without throwing.
   // False if there is not the memory. In search_heap.cpp.
-  bool Grow() noexcept;
-  void FreeHeap() noexcept;
+  SENTINEL_API bool Grow() noexcept;
+  SENTINEL_API void FreeHeap() noexcept;
 
   constexpr Outcome ReachWhileCompiling(const ErrorValue& err) {
     for (std::size_t i = 0; i < count_; ++i) {
@@ -274,6 +276,8 @@ class Reached {
   std::array<std::uint8_t, 5 * kInPlace / 4> in_place_index_;
   static_assert(kInPlace <= 256, "an in-place index is a byte");
 };
+
+SENTINEL_RAW_MEMORY_END
 
 // The search below a chain of errors that each wrap one error: `chain`, whose first is the
 // examined error and each of whose errors wraps the next, all of them asked already, and the
@@ -417,6 +421,6 @@ class FirstOfTargets final : public Question {
   return matches_wrapped != nullptr && matches_wrapped(err, target);
 }
 
-}  // namespace sentinel::internal
+}  // namespace sentinel::inline v1::internal
 
 #endif  // SENTINEL_ERRORS_INTERNAL_SEARCH_H_

@@ -1,0 +1,74 @@
+// internal/config.h: the marks that the library's declarations carry, as each compiler and
+// platform spells them. Included by every header of the library; nothing here is part of its
+// interface.
+
+#ifndef SENTINEL_INTERNAL_CONFIG_H_
+#define SENTINEL_INTERNAL_CONFIG_H_
+
+// SENTINEL_API marks the functions that the library defines out of line, the only symbols a
+// shared library of it exports: the library is built with hidden visibility, so that inline
+// functions and templates stay each image's own. A DLL exports them; a program that uses the
+// DLL is built with SENTINEL_SHARED defined (CMake's target and pkg-config give it), so that it
+// imports them directly, and links without it too, through the import library.
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(SENTINEL_BUILDING_SHARED)
+#define SENTINEL_API __declspec(dllexport)
+#elif defined(SENTINEL_SHARED)
+#define SENTINEL_API __declspec(dllimport)
+#else
+#define SENTINEL_API
+#endif
+#elif defined(__GNUC__)
+#define SENTINEL_API __attribute__((visibility("default")))
+#else
+#define SENTINEL_API
+#endif
+
+// SENTINEL_IMAGE_LOCAL marks the constants that these headers define for their own use, the
+// records of kinds among them, of which each program image (the executable, or a shared library)
+// keeps its own. Shared between images, GCC would make them unique symbols (STB_GNU_UNIQUE), and
+// a shared library that holds one is never unloaded. A DLL keeps its own in any case. (The
+// sentinels ErrId and ErrTest are not marked: a kind may name them as template arguments, and
+// GCC warns of a kind whose base is made of hidden ones.)
+#if defined(__GNUC__) && !defined(_WIN32) && !defined(__CYGWIN__)
+#define SENTINEL_IMAGE_LOCAL [[gnu::visibility("hidden")]]
+#else
+#define SENTINEL_IMAGE_LOCAL
+#endif
+
+// SENTINEL_LIFETIME_BOUND marks a parameter whose argument what a call gives goes on referring to
+// (after a member function's qualifiers, the object it is called on), SENTINEL_BORROWER a class
+// whose objects refer to what they were made from, and SENTINEL_OWNER one whose objects own what
+// they refer to: then clang warns where what a call gives, or a borrower, is kept past the
+// temporary it refers to. Other compilers have no such warning, and the marks are empty there.
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::lifetimebound)
+#define SENTINEL_LIFETIME_BOUND [[clang::lifetimebound]]
+#else
+#define SENTINEL_LIFETIME_BOUND
+#endif
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(gsl::Pointer)
+#define SENTINEL_BORROWER [[gsl::Pointer]]
+#else
+#define SENTINEL_BORROWER
+#endif
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(gsl::Owner)
+#define SENTINEL_OWNER [[gsl::Owner]]
+#else
+#define SENTINEL_OWNER
+#endif
+
+// SENTINEL_RAW_MEMORY_BEGIN and SENTINEL_RAW_MEMORY_END enclose code that indexes memory whose
+// bounds it keeps itself (an allocation just sized, a table and its count), which clang's
+// -Wunsafe-buffer-usage, part of -Weverything, would have carry bounds that it has no type for.
+#if defined(__clang__)
+#define SENTINEL_RAW_MEMORY_BEGIN                                      \
+  _Pragma("clang diagnostic push")                                     \
+      _Pragma("clang diagnostic ignored \"-Wunknown-warning-option\"") \
+          _Pragma("clang diagnostic ignored \"-Wunsafe-buffer-usage\"")
+#define SENTINEL_RAW_MEMORY_END _Pragma("clang diagnostic pop")
+#else
+#define SENTINEL_RAW_MEMORY_BEGIN
+#define SENTINEL_RAW_MEMORY_END
+#endif
+
+#endif  // SENTINEL_INTERNAL_CONFIG_H_
