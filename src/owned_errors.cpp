@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 namespace internal {
 
@@ -79,6 +80,8 @@ class Block {
       : room_begin_(room_begin), room_end_(room_end) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
+  Block(Block&&) = delete;
+  Block& operator=(Block&&) = delete;
   ~Block() {
     for (Text* text = texts_.load(std::memory_order_acquire); text != nullptr;) {
       Text* const next = text->next;
@@ -271,6 +274,8 @@ class Pieces {
   Pieces() noexcept = default;
   Pieces(const Pieces&) = delete;
   Pieces& operator=(const Pieces&) = delete;
+  Pieces(Pieces&&) = delete;
+  Pieces& operator=(Pieces&&) = delete;
   ~Pieces() {
     if (pieces_ != in_place_.data()) {
       ::operator delete(pieces_);
@@ -376,8 +381,7 @@ Text* BuildText(const ErrorValue& err) noexcept {
                    [&](std::string_view piece) {
                      fits = fits && piece.size() <= size - written;
                      if (fits) {
-                       // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within
-                       // the size
+                       // NOLINTNEXTLINE(*-pointer-arithmetic): within the size
                        std::char_traits<char>::copy(chars + written, piece.data(), piece.size());
                        written += piece.size();
                      }
@@ -437,7 +441,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
     // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
     std::byte* const text = extra + sizeof(Block);
     std::byte* const room = text + own.size();
-    Block* const block = ::new (extra) Block(room, room + room_size);
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
+    auto* const block = ::new (extra) Block(room, room + room_size);
     // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     return ::new (where)
         WrapError(std::move(cause), cause_value, internal::KeepText(text, own), what, *block, true);
@@ -479,7 +484,8 @@ Error Join(std::span<const Error> errors) {
         auto* const kept = reinterpret_cast<Error*>(extra + sizeof(Block));
         auto* const wrapped = reinterpret_cast<ErrorRef*>(extra + sizeof(Block) + kept_size);
         std::byte* const end = extra + sizeof(Block) + kept_size + wrapped_size;
-        Block* const block = ::new (extra) Block(end, end);
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
+        auto* const block = ::new (extra) Block(end, end);
         std::size_t at = 0;
         for (const Error& err : errors) {
           if (err) {
@@ -499,4 +505,5 @@ std::ostream& operator<<(std::ostream& out, ErrorRef err) {
   return out << (err ? err->Error() : kNoErrorText);
 }
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel

@@ -8,7 +8,9 @@
 
 #include "sentinel/sentinel_errors.h"
 
-namespace sentinel::inline v1::internal {
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
 
 // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic,*-reinterpret-cast): the heap's
 // errors and table are arrays in one allocation
@@ -24,10 +26,12 @@ bool Reached::Grow() noexcept {
     return false;
   }
   static_assert(alignof(std::uint64_t) <= alignof(const ErrorValue*) || sizeof(void*) < 8);
+  // NOLINTBEGIN(bugprone-sizeof-expression): the errors are an array of pointers
   void* const storage =
       ::operator new(capacity * sizeof(const ErrorValue*) + groups * sizeof(std::uint64_t) +
                          slots * sizeof(std::uint32_t),
                      std::nothrow);
+  // NOLINTEND(bugprone-sizeof-expression)
   if (storage == nullptr) {
     return false;
   }
@@ -45,7 +49,7 @@ bool Reached::Grow() noexcept {
   }
   errors_ = errors;
   capacity_ = capacity;
-  table_ = {control, nullptr, index, groups};
+  table_ = {control, in_place_index_.data(), index, groups};
   for (std::size_t i = 0; i < count_; ++i) {
     const std::uint64_t hash = Hash(*errors_[i]);
     Occupy(Locate(*errors_[i], hash).slot, hash, i);
@@ -56,4 +60,6 @@ bool Reached::Grow() noexcept {
 
 void Reached::FreeHeap() noexcept { ::operator delete(static_cast<void*>(errors_)); }
 
-}  // namespace sentinel::inline v1::internal
+}  // namespace internal
+}  // namespace v1
+}  // namespace sentinel

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <typeinfo>
 
-namespace sentinel::inline v1::internal {
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
 
 namespace {
 
@@ -108,4 +110,6 @@ bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) no
   return !lhs.plain_name.empty() && lhs.plain_name == rhs.plain_name;
 }
 
-}  // namespace sentinel::inline v1::internal
+}  // namespace internal
+}  // namespace v1
+}  // namespace sentinel

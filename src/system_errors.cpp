@@ -10,7 +10,8 @@
 #include <windows.h>
 #endif
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 Error FromErrorCode(std::error_code code) {
   if (!code) {
@@ -18,6 +19,7 @@ Error FromErrorCode(std::error_code code) {
   }
   const std::string message = code.message();
   return internal::Own<CodeError>(message.size(), [&](void* where, std::byte* extra) {
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
     return ::new (where) CodeError(code, internal::KeepText(extra, message));
   });
 }
@@ -32,4 +34,5 @@ Error FromLastError() {
 }
 #endif
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel

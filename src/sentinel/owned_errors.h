@@ -66,7 +66,8 @@
 
 #include "sentinel_errors.h"
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 class Error;
 
@@ -241,7 +242,8 @@ SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
     "<error text unavailable: out of memory>";
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel
 
 // How it works. Nothing below is part of the interface.
 #include "internal/owner.h"  // IWYU pragma: export

@@ -97,7 +97,8 @@
 #include "internal/config.h"  // IWYU pragma: export
 #include "version.h"          // IWYU pragma: export
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 class ErrorValue;
 template <class Kind, const auto&... kCountsAs>
@@ -454,13 +455,15 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
   std::string_view text_;
 };
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel
 
 // How it works. Nothing in these headers is part of the interface.
 #include "internal/kind_info.h"  // IWYU pragma: export
 #include "internal/search.h"     // IWYU pragma: export
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 // Always inlined: in an Is() that asks it about a named sentinel, it comes down to comparing two
 // records and a text with that sentinel's. Records of two images are compared out of line, in a
@@ -569,6 +572,7 @@ constexpr std::optional<std::size_t> FirstMatch(ErrorRef err,
 inline constexpr SentinelError ErrId{"Wrong ID"};
 inline constexpr SentinelError ErrTest{"Wrong Test"};
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel
 
 #endif  // SENTINEL_ERRORS_H_

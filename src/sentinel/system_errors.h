@@ -40,7 +40,8 @@
 
 #include "owned_errors.h"
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 // Condition
 //
@@ -94,9 +95,11 @@ class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
   //
   // True for a Condition that the code is equivalent to.
   [[nodiscard]] bool Is(const ErrorValue& target) const noexcept override {
+    if (!internal::IsOfKind<Condition>(target)) {
+      return false;
+    }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Condition
-    return internal::IsOfKind<Condition>(target) &&
-           code_ == static_cast<const Condition&>(target).ErrorCondition();
+    return code_ == static_cast<const Condition&>(target).ErrorCondition();
   }
 
   // The code.
@@ -130,16 +133,19 @@ class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
 [[nodiscard]] SENTINEL_API Error FromLastError();
 #endif
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel
 
 #include "internal/errc_texts.h"  // IWYU pragma: export
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 constexpr std::string_view Condition::Error() const noexcept {
   return internal::TextOf(condition_);
 }
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel
 
 #endif  // SENTINEL_ERRORS_SYSTEM_ERRORS_H_

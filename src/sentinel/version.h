@@ -21,11 +21,13 @@
 #ifndef SENTINEL_VERSION_H_
 #define SENTINEL_VERSION_H_
 
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): tested by the preprocessor
 #define SENTINEL_VERSION_MAJOR 1
 #define SENTINEL_VERSION_MINOR 0
 #define SENTINEL_VERSION_PATCH 0
 
 #define SENTINEL_VERSION \
   (SENTINEL_VERSION_MAJOR * 10000 + SENTINEL_VERSION_MINOR * 100 + SENTINEL_VERSION_PATCH)
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 #endif  // SENTINEL_VERSION_H_

@@ -8,9 +8,13 @@
 #include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
-#ifndef PLUGIN_VERSION
-#define PLUGIN_VERSION 1
+namespace {
+#ifdef PLUGIN_VERSION
+constexpr int kVersion = PLUGIN_VERSION;
+#else
+constexpr int kVersion = 1;
 #endif
+}  // namespace
 
 extern "C" PLUGIN_API const sentinel::ErrorValue* PluginCoded7() noexcept {
   static constexpr test_kinds::Coded kCoded{7};
@@ -18,12 +22,12 @@ extern "C" PLUGIN_API const sentinel::ErrorValue* PluginCoded7() noexcept {
 }
 
 extern "C" PLUGIN_API int PluginVersionOfItsErrors() noexcept {
-  const sentinel::Error coded = sentinel::MakeError<test_kinds::Coded>(PLUGIN_VERSION);
+  const sentinel::Error coded = sentinel::MakeError<test_kinds::Coded>(kVersion);
   const sentinel::Error err =
       sentinel::Join(sentinel::Wrap(coded, "in the plugin"), sentinel::Describe(coded, "said"));
   const auto* found = sentinel::Find<test_kinds::Coded>(err);
   const bool as_documented = found != nullptr &&
-                             sentinel::Matches(err, test_kinds::Coded{PLUGIN_VERSION}) &&
+                             sentinel::Matches(err, test_kinds::Coded{kVersion}) &&
                              err->Error() == std::string_view("in the plugin: coded\nsaid");
   return as_documented ? found->Code() : 0;
 }

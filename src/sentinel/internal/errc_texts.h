@@ -8,7 +8,9 @@
 #error "internal/errc_texts.h is included by system_errors.h; include that instead"
 #endif
 
-namespace sentinel::inline v1::internal {
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
 
 struct ErrcText {
   std::errc condition;
@@ -136,6 +138,8 @@ constexpr std::string_view TextOf(std::errc condition) noexcept {
   return "an error condition";
 }
 
-}  // namespace sentinel::inline v1::internal
+}  // namespace internal
+}  // namespace v1
+}  // namespace sentinel
 
 #endif  // SENTINEL_ERRORS_INTERNAL_ERRC_TEXTS_H_

@@ -9,7 +9,9 @@
 #error "internal/kind_info.h is included by sentinel_errors.h; include that instead"
 #endif
 
-namespace sentinel::inline v1::internal {
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
 
 // How two values of one kind are compared as errors.
 enum class Equality : unsigned char {
@@ -277,6 +279,8 @@ constexpr bool IsOfKind(const ErrorValue& err) noexcept {
   return OneKind(err.KindInfo(), kKindInfo<Kind>);
 }
 
-}  // namespace sentinel::inline v1::internal
+}  // namespace internal
+}  // namespace v1
+}  // namespace sentinel
 
 #endif  // SENTINEL_ERRORS_INTERNAL_KIND_INFO_H_

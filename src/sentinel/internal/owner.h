@@ -9,7 +9,9 @@
 #error "internal/owner.h is included by owned_errors.h; include that instead"
 #endif
 
-namespace sentinel::inline v1::internal {
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
 
 // Owner
 //
@@ -159,15 +161,19 @@ std::string_view SentinelTextOf(Args&&... args) noexcept {
   return SentinelError(std::forward<Args>(args)...).Error();
 }
 
-}  // namespace sentinel::inline v1::internal
+}  // namespace internal
+}  // namespace v1
+}  // namespace sentinel
 
-namespace sentinel::inline v1 {
+namespace sentinel {
+inline namespace v1 {
 
 template <ErrorKindType Kind, class... Args>
 Error MakeError(Args&&... args) {
   if constexpr (std::is_same_v<Kind, SentinelError>) {
     const std::string_view text = internal::SentinelTextOf(std::forward<Args>(args)...);
     return internal::Own<SentinelError>(text.size(), [text](void* where, std::byte* extra) {
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
       return ::new (where) SentinelError(internal::KeepText(extra, text));
     });
   } else {
@@ -246,6 +252,7 @@ constexpr void Error::Release() noexcept {
   value_ = nullptr;
 }
 
-}  // namespace sentinel::inline v1
+}  // namespace v1
+}  // namespace sentinel
 
 #endif  // SENTINEL_ERRORS_INTERNAL_OWNER_H_

@@ -9,7 +9,9 @@
 #error "internal/search.h is included by sentinel_errors.h; include that instead"
 #endif
 
-namespace sentinel::inline v1::internal {
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
 
 // Rules 2 and 3 of Matches() at one error whose kind can match by them (CanMatchHere()).
 constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noexcept {
@@ -85,6 +87,8 @@ class Reached {
   }
   Reached(const Reached&) = delete;
   Reached& operator=(const Reached&) = delete;
+  Reached(Reached&&) = delete;
+  Reached& operator=(Reached&&) = delete;
   constexpr ~Reached() {
     if (errors_ != in_place_.data()) {
       if (ConstantEvaluated()) {
@@ -141,7 +145,8 @@ class Reached {
   // about half of the bits of the result: errors laid out at any stride spread over the table.
   // Its low seven bits are the control byte's, and its top 32 bits pick the group.
   static std::uint64_t Hash(const ErrorValue& err) noexcept {
-    std::uint64_t bits = std::bit_cast<std::uintptr_t>(&err);  // widened where it is narrower
+    // NOLINTNEXTLINE(modernize-use-auto): 64 bits, the address's widened where it has fewer
+    std::uint64_t bits = std::bit_cast<std::uintptr_t>(&err);
     bits ^= bits >> 33U;
     bits *= 0xFF51AFD7ED558CCDU;
     bits ^= bits >> 33U;
@@ -176,6 +181,7 @@ class Reached {
   }
 
   // Takes the free slot `slot` for the error reached `index`-th, with its hash `hash`.
+  // NOLINTNEXTLINE(readability-make-member-function-const): it writes the object's own table
   void Occupy(std::size_t slot, std::uint64_t hash, std::size_t index) noexcept {
     // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): slots of the table
     std::uint64_t& group = table_.control[slot / kGroupSlots];
@@ -224,7 +230,7 @@ class Reached {
 
   Outcome ReachIndexed(const ErrorValue& err) noexcept {
     const std::uint64_t hash = Hash(err);
-    const Probe probe = Locate(err, hash);
+    Probe probe = Locate(err, hash);
     if (probe.found) {
       return Outcome::kAgain;
     }
@@ -232,7 +238,7 @@ class Reached {
       if (!Grow()) {
         return Outcome::kNoRoom;
       }
-      return ReachIndexed(err);  // into the grown table, once
+      probe = Locate(err, hash);  // its free slot in the grown table
     }
     errors_[count_] = &err;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     Occupy(probe.slot, hash, count_);
@@ -421,6 +427,8 @@ class FirstOfTargets final : public Question {
   return matches_wrapped != nullptr && matches_wrapped(err, target);
 }
 
-}  // namespace sentinel::inline v1::internal
+}  // namespace internal
+}  // namespace v1
+}  // namespace sentinel
 
 #endif  // SENTINEL_ERRORS_INTERNAL_SEARCH_H_
