@@ -34,18 +34,19 @@ install(FILES ${PROJECT_BINARY_DIR}/SentinelErrorsConfig.cmake
 # spelled. The prefix is the one of `cmake --install`, --prefix included, and is written when
 # installing. With SENTINEL_PKGCONFIG_RELOCATABLE it is found from where the file lies instead,
 # so that the installed tree can be moved. Directories given as absolute paths are written as
-# they are.
+# they are. pkg-config gives values as the file spells them, so spaces are escaped there.
 if(SENTINEL_PKGCONFIG_RELOCATABLE)
   file(RELATIVE_PATH pc_prefix_from_pcfiledir
     ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
   string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+  string(REPLACE " " "\\ " pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
   set(pc_prefix "\${pcfiledir}/${pc_prefix_from_pcfiledir}")
 else()
-  set(pc_prefix "@CMAKE_INSTALL_PREFIX@")  # filled in when installing
+  set(pc_prefix "@pc_install_prefix@")  # filled in when installing
 endif()
 foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
-    set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    string(REPLACE " " "\\ " pc_${dir} "${CMAKE_INSTALL_${dir}}")
   else()
     set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
@@ -59,7 +60,10 @@ else()
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/sentinel-errors.pc.in
   ${PROJECT_BINARY_DIR}/sentinel-errors.pc.in @ONLY)
-install(CODE "configure_file(\"${PROJECT_BINARY_DIR}/sentinel-errors.pc.in\"
-  \"${PROJECT_BINARY_DIR}/sentinel-errors.pc\" @ONLY)")
+install(CODE "set(sentinel_pc_file \"${PROJECT_BINARY_DIR}/sentinel-errors.pc\")")
+install(CODE [[
+  string(REPLACE " " "\\ " pc_install_prefix "${CMAKE_INSTALL_PREFIX}")
+  configure_file("${sentinel_pc_file}.in" "${sentinel_pc_file}" @ONLY)
+]])
 install(FILES ${PROJECT_BINARY_DIR}/sentinel-errors.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

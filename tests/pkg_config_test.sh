@@ -16,10 +16,12 @@ fail() { echo "pkg_config_test: $*" >&2; exit 1; }
 IFS=. read -r major minor patch <<<"$(pkg-config --modversion sentinel-errors)"
 ((major * 10000 + minor * 100 + patch == version)) ||
   fail "version $(pkg-config --modversion sentinel-errors), not $version"
-includedir=$(pkg-config --variable=includedir sentinel-errors)
-libdir=$(pkg-config --variable=libdir sentinel-errors)
+# The file escapes spaces in its values, as pkg-config wants them.
+unescaped() { pkg-config --variable="$1" sentinel-errors | sed 's/\\ / /g'; }
+includedir=$(unescaped includedir)
+libdir=$(unescaped libdir)
 if [ -n "$prefix" ]; then
-  written=$(pkg-config --variable=prefix sentinel-errors)
+  written=$(unescaped prefix)
   [ "$written" = "$prefix" ] || fail "prefix=$written, not $prefix"
   system_flags=$(PKG_CONFIG_SYSTEM_INCLUDE_PATH=$includedir PKG_CONFIG_SYSTEM_LIBRARY_PATH=$libdir \
     pkg-config --cflags --libs sentinel-errors)
