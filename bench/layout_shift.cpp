@@ -6,8 +6,10 @@
 #define SENTINEL_LAYOUT_SHIFT 0
 #endif
 
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): a number made text for the assembler
 #define SENTINEL_STRINGIZE_(x) #x
 #define SENTINEL_STRINGIZE(x) SENTINEL_STRINGIZE_(x)
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 // NOLINTNEXTLINE(hicpp-no-assembler): the only way to place bytes of code
 asm(".text\n.skip " SENTINEL_STRINGIZE(SENTINEL_LAYOUT_SHIFT) ", 0x90\n");

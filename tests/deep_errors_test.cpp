@@ -66,18 +66,15 @@ struct Deep {
 };
 
 TEST(DeepErrorsTest, AMillionLevelsAreDroppedAndPrintedOnASmallStack) {
+  // NOLINTNEXTLINE(*-avoid-c-arrays): a table of cases
   const Deep deep[] = {
-      // NOLINT(*-avoid-c-arrays)
       {"Wrap", [](Error err, int /*level*/) { return sentinel::Wrap(std::move(err), "retry"); }, 7},
       {"Wrap of a copy",
-       [](Error err, int /*level*/) {
-         const Error copy = err;
-         return sentinel::Wrap(copy, "retry");
-       },
-       7},
+       [](const Error& err, int /*level*/) { return sentinel::Wrap(err, "retry"); }, 7},
       {"Describe",
        [](Error err, int /*level*/) { return sentinel::Describe(std::move(err), "retry"); }, 0},
-      {"Join", [](Error err, int /*level*/) { return sentinel::Join(err, Error{sentinel::ErrId}); },
+      {"Join",
+       [](const Error& err, int /*level*/) { return sentinel::Join(err, Error{sentinel::ErrId}); },
        9},
   };
   for (const Deep& d : deep) {

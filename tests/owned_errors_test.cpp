@@ -193,7 +193,9 @@ TEST(OwnedErrorsTest, AnErrorAssignedWhatItsOwnValueHolds) {
   ASSERT_NE(coded, nullptr);
   EXPECT_EQ(coded->Code(), 7);
   EXPECT_EQ(sentinel::internal::Owner::Of(err)->references.load(), 1U);
+}
 
+TEST(OwnedErrorsTest, AChainUnwrappedLevelByLevel) {
   Error chain = Failed{Error(Failed{Wrap(Coded{8}, "innermost")})};
   for (int unwrapped = 0; unwrapped < 2; ++unwrapped) {
     const auto* failed = Find<Failed>(chain);
@@ -201,7 +203,9 @@ TEST(OwnedErrorsTest, AnErrorAssignedWhatItsOwnValueHolds) {
     chain = failed->Cause();
   }
   EXPECT_EQ(Printed(chain), "innermost: coded");
+}
 
+TEST(OwnedErrorsTest, AnErrorAssignedTheConstantItsOwnValueHolds) {
   Error constant_inside = Failed{ErrTest};
   const auto* failed = Find<Failed>(constant_inside);
   ASSERT_NE(failed, nullptr);

@@ -225,10 +225,11 @@ TEST(WrappingTest, EachListIsWalkedOnceThroughTheFewestWraps) {
   EXPECT_EQ(walks, static_cast<int>(kRungs + 1)) << "the root's list and each rung's, once";
 }
 
-// However many errors an error reaches, each is examined once, and each can match: a hundred
+// However many errors an error reaches, each can match, and each is examined once: a hundred
 // thousand straight below one, far more than a search keeps in place.
-TEST(WrappingTest, AnyNumberOfErrorsIsExamined) {
-  constexpr std::size_t kWide = 100'000;
+constexpr std::size_t kWide = 100'000;
+
+TEST(WrappingTest, AnyNumberOfErrorsCanMatch) {
   std::vector<test_kinds::Coded> leaves;
   leaves.reserve(kWide);
   for (std::size_t i = 0; i < kWide; ++i) {
@@ -243,8 +244,11 @@ TEST(WrappingTest, AnyNumberOfErrorsIsExamined) {
   EXPECT_TRUE(Matches(root, test_kinds::Coded{static_cast<int>(kWide - 1)}));
   EXPECT_FALSE(Matches(root, test_kinds::Coded{-1}));
   EXPECT_EQ(sentinel::Find<test_kinds::Coded>(root), &leaves.front());
+}
 
+TEST(WrappingTest, AnyNumberOfErrorsIsExaminedOnceEach) {
   // Every one of them examined once, the root first, when none matches.
+  std::string visits;
   std::vector<WrappingError> noting;
   noting.reserve(kWide);
   const std::array<ErrorRef, 0> none{};
