@@ -11,6 +11,9 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+#if defined(__has_include) && __has_include(<expected>)
+#include <expected>
+#endif
 
 #include "sentinel/owned_errors.h"
 #include "sentinel/sentinel_errors.h"
@@ -25,6 +28,7 @@ int Use(sentinel::ErrorRef err, sentinel::ErrorRef target, std::string_view text
 sentinel::Error Owned(std::string_view text, int code, bool constant);
 std::size_t Decided(sentinel::ErrorRef err, int number, std::string_view text);
 std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref);
+sentinel::Error Propagated(std::string_view text, int code, bool fail);
 
 using test_kinds::Coded;
 
@@ -128,6 +132,52 @@ std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref) {
   out << std::format("{} {} {:>12}", err, ref, sentinel::ErrTest);
 #endif
   return out.str();
+}
+
+// Fail(), the propagation macros, Attach() and Find<T>(), and the exception bridge.
+namespace {
+
+sentinel::Error Step(std::string_view text, bool fail) {
+  if (fail) {
+    return sentinel::Fail(sentinel::Attach(sentinel::Error{sentinel::ErrId}, std::string(text)));
+  }
+  return {};
+}
+
+#if defined(__cpp_lib_expected)
+std::expected<std::string, sentinel::Error> Named(std::string_view text, bool fail) {
+  SENTINEL_RETURN_IF_ERROR(Step(text, fail), "naming");
+  return std::string(text);
+}
+
+std::expected<int, sentinel::Error> Counted(std::string_view text, bool fail) {
+  SENTINEL_ASSIGN_OR_RETURN(const std::string name, Named(text, fail));
+  std::string again;
+  SENTINEL_ASSIGN_OR_RETURN(again, Named(text, !fail), "again");
+  return static_cast<int>(name.size() + again.size());
+}
+#endif
+
+}  // namespace
+
+sentinel::Error Propagated(std::string_view text, int code, bool fail) {
+  SENTINEL_RETURN_IF_ERROR(Step(text, fail));
+  SENTINEL_RETURN_IF_ERROR(Step(text, !fail), "again");
+#if defined(__cpp_lib_expected)
+  SENTINEL_RETURN_IF_ERROR(Counted(text, fail), "counting");
+#endif
+  sentinel::Error with_code = sentinel::Attach(Step(text, true), code);
+  if (const int* attached = sentinel::Find<int>(with_code); attached != nullptr && *attached > 0) {
+    return with_code;
+  }
+#if defined(__cpp_exceptions)
+  try {
+    sentinel::ThrowIfError(with_code);
+  } catch (...) {
+    return sentinel::FromCurrentException();
+  }
+#endif
+  return sentinel::Fail(sentinel::Error{});
 }
 
 }  // namespace header_warnings

@@ -5,3 +5,4 @@
 namespace expected_under_test = std;
 
 #include "expected_test.h"
+#include "propagation_test.h"

@@ -5,3 +5,4 @@
 namespace expected_under_test = tl;
 
 #include "expected_test.h"
+#include "propagation_test.h"

@@ -53,12 +53,14 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <iosfwd>
 #include <limits>
 #include <memory>
 #include <new>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -73,6 +75,15 @@ class Error;
 
 namespace internal {
 struct Owner;
+
+// An expected whose error is an Error, std::expected<T, sentinel::Error> or tl::expected<T,
+// sentinel::Error>: what Fail() and the propagation macros return from.
+template <class Result>
+concept ExpectedOfError = requires {
+  typename Result::value_type;
+  typename Result::unexpected_type;
+}
+&&std::same_as<typename Result::error_type, Error>;
 }  // namespace internal
 
 // MovedErrorValue
@@ -234,6 +245,156 @@ template <AnError... Errors>
 // ErrId or what `*err` gives, each of which converts to an ErrorRef.
 SENTINEL_API std::ostream& operator<<(std::ostream& out, ErrorRef err);
 
+// kFailureWithoutError
+//
+// What a failure holds that was reported without an error: Fail() of an empty Error gives it, so
+// that a failed result always holds an error that says what happened, and a caller that matches
+// or prints it is never told "no error". A build with assertions stops at such a Fail() instead.
+inline constexpr SentinelError kFailureWithoutError{"a failure was reported without an error"};
+
+// Failure
+//
+// What Fail() gives: an error on its way to be returned, which converts to an Error and to any
+// std::expected<T, sentinel::Error> or tl::expected<T, sentinel::Error>, as the unexpected value.
+// It never holds "no error". Use it only as a return value.
+class [[nodiscard]] Failure {
+ public:
+  explicit Failure(Error err) noexcept;
+
+  // NOLINTNEXTLINE(google-explicit-constructor): returned as the function's own result type
+  operator Error() && noexcept { return std::move(error_); }
+  template <class Result>
+  requires internal::ExpectedOfError<Result>
+  operator Result() &&  // NOLINT(google-explicit-constructor)
+  {
+    return Result(typename Result::unexpected_type(std::move(error_)));
+  }
+
+ private:
+  Error error_;
+};
+
+// Fail()
+//
+// What a function whose result is an Error, or an expected whose error is an Error, returns to
+// fail with `err`: `return sentinel::Fail(kNotFound);` returns a constant without allocating,
+// `return sentinel::Fail(std::move(err));` an Error it has, and `return sentinel::Fail(
+// ParseFailed{line});` a value of a kind, moved into one allocation. An empty `err` gives
+// kFailureWithoutError, and stops a build with assertions.
+[[nodiscard]] inline Failure Fail(Error err) noexcept { return Failure(std::move(err)); }
+
+// SENTINEL_RETURN_IF_ERROR(expr)
+// SENTINEL_RETURN_IF_ERROR(expr, context)
+//
+// Evaluates `expr`, an Error or an expected whose error is an Error, once. If it holds an error,
+// returns it from the enclosing function, whose result may be an Error or an expected of any
+// value type; with `context`, wrapped as Wrap(error, context) does. `context` is evaluated only
+// then, so building it costs nothing on success. One statement, which may stand wherever a
+// statement may, and leaves no name behind:
+//
+//   sentinel::Error Save(const Config& config) {
+//     SENTINEL_RETURN_IF_ERROR(Validate(config));
+//     SENTINEL_RETURN_IF_ERROR(WriteFile(config.path), "saving " + config.path);
+//     return {};
+//   }
+//
+// An `expr` with a comma outside parentheses (a template's arguments) is put in parentheses.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
+#define SENTINEL_RETURN_IF_ERROR(...)                                              \
+  SENTINEL_INTERNAL_PICK_2(__VA_ARGS__, SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED, \
+                           SENTINEL_INTERNAL_RETURN_IF_ERROR, unused)              \
+  (__VA_ARGS__)
+
+// SENTINEL_ASSIGN_OR_RETURN(lhs, expr)
+// SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context)
+//
+// Evaluates `expr`, an expected whose error is an Error, once. If it holds an error, returns it
+// from the enclosing function as SENTINEL_RETURN_IF_ERROR does, with `context` if given;
+// otherwise moves its value into `lhs`, which is a declaration (`auto config`,
+// `(const auto& [name, id])`) or an existing variable; an `lhs` with a comma, as a structured
+// binding has, is put in parentheses:
+//
+//   tl::expected<int, sentinel::Error> Port(std::string_view path) {
+//     SENTINEL_ASSIGN_OR_RETURN(auto config, ReadConfig(path), "reading the port");
+//     SENTINEL_ASSIGN_OR_RETURN((const auto& [name, port]), Entry(config, "port"));
+//     return port;
+//   }
+//
+// It declares `lhs` in the enclosing scope, so it is not the body of an `if` or a loop without
+// braces. Its own names are unique to each use.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
+#define SENTINEL_ASSIGN_OR_RETURN(...)                                              \
+  SENTINEL_INTERNAL_PICK_3(__VA_ARGS__, SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED, \
+                           SENTINEL_INTERNAL_ASSIGN_OR_RETURN, unused)              \
+  (SENTINEL_INTERNAL_CONCAT(sentinel_internal_result_, __COUNTER__), __VA_ARGS__)
+
+// Attach()
+//
+// An error with the text of `err` that matches as `err` does, and also carries `value`, of any
+// type that can be copied or moved, such as a file name, an errno or a user's ID; Find<T>()
+// gives it back. Made in one allocation; `err` is wrapped, not copied. An empty `err` gives an
+// empty result.
+template <class T>
+[[nodiscard]] Error Attach(Error err, T value);
+
+// Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
+// `err` and what it wraps, nearest first as Find<Kind>() searches, or null.
+template <class T>
+requires(!ErrorKindType<T>)
+    [[nodiscard]] constexpr const T* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept;
+
+#if defined(__cpp_exceptions)
+// ErrorException
+//
+// The exception that ThrowIfError() throws: a std::exception that holds an Error, whose what()
+// is the error's text. Copies share the error and cannot throw. FromCurrentException() of it
+// gives back the error it holds.
+class ErrorException : public std::exception {
+ public:
+  explicit ErrorException(Error err);
+
+  [[nodiscard]] const char* what() const noexcept override;
+  [[nodiscard]] const Error& error() const noexcept { return error_; }
+
+ private:
+  Error error_;
+  Error what_;  // the text with a NUL after it, which what() gives
+};
+
+// ExceptionError
+//
+// The error that FromCurrentException() makes of an exception: its text is the exception's
+// what(), or for an exception that is no std::exception the name of its type, and it keeps the
+// exception, so that it can be rethrown.
+class ExceptionError final : public ErrorKind<ExceptionError> {
+ public:
+  // NOLINTBEGIN(bugprone-throw-keyword-missing): it keeps an exception, and throws none
+  ExceptionError(std::exception_ptr exception, std::string text) noexcept
+      : exception_(std::move(exception)), text_(std::move(text)) {}
+  // NOLINTEND(bugprone-throw-keyword-missing)
+
+  [[nodiscard]] std::string_view Error() const noexcept override { return text_; }
+  [[nodiscard]] const std::exception_ptr& Exception() const noexcept { return exception_; }
+  [[noreturn]] void Rethrow() const { std::rethrow_exception(exception_); }
+
+ private:
+  std::exception_ptr exception_;
+  std::string text_;
+};
+
+// FromCurrentException()
+//
+// In a catch block, the exception being handled as an error: the Error that an ErrorException
+// holds, or an ExceptionError. Empty outside a catch block. Throws what allocating throws.
+[[nodiscard]] Error FromCurrentException();
+
+// ThrowIfError()
+//
+// Throws an ErrorException that holds `err`, unless it is empty, for code that must report its
+// failures as exceptions.
+void ThrowIfError(Error err);
+#endif
+
 // The text written for an empty Error or ErrorRef.
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error>";
 
@@ -246,7 +407,8 @@ SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
 }  // namespace sentinel
 
 // How it works. Nothing below is part of the interface.
-#include "internal/owner.h"  // IWYU pragma: export
+#include "internal/owner.h"        // IWYU pragma: export
+#include "internal/propagation.h"  // IWYU pragma: export
 
 #if defined(__cpp_lib_format)
 #include <format>

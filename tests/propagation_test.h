@@ -1,0 +1,268 @@
+// Fail(), the propagation macros, Attach() and Find<T>(), with sentinel::Error and with the result
+// type that the file which includes this one names: namespace `expected_under_test` has
+// `expected` and `unexpected`.
+
+#ifndef SENTINEL_MATCH_TESTS_PROPAGATION_TEST_H_
+#define SENTINEL_MATCH_TESTS_PROPAGATION_TEST_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sentinel/owned_errors.h"
+#include "test_kinds.h"
+
+namespace propagation_test {
+
+using sentinel::Error;
+
+inline constexpr sentinel::SentinelError kNotFound{"not found"};
+
+template <class T>
+using Result = expected_under_test::expected<T, Error>;
+
+inline std::string Printed(sentinel::ErrorRef err) {
+  std::ostringstream out;
+  out << err;
+  return out.str();
+}
+
+// Calls that fail or succeed as asked, counting how often they are evaluated.
+struct Source {
+  int calls = 0;
+  Error Check(bool fail) {
+    ++calls;
+    return fail ? Error(kNotFound) : Error();
+  }
+  Result<std::string> Name(bool fail) {
+    ++calls;
+    if (fail) {
+      return sentinel::Fail(test_kinds::Coded{7});
+    }
+    return std::string("root");
+  }
+  Result<std::unique_ptr<int>> Owned(bool fail) {
+    ++calls;
+    if (fail) {
+      return sentinel::Fail(kNotFound);
+    }
+    return std::make_unique<int>(42);
+  }
+  Result<std::pair<std::string, int>> Entry(bool fail) {
+    ++calls;
+    if (fail) {
+      return sentinel::Fail(kNotFound);
+    }
+    return std::pair<std::string, int>("port", 8080);
+  }
+};
+
+// Every form of the macros, in a function whose result is an Error and one whose result is an
+// expected, each given a source that fails at the step `failing` (0 for none).
+inline Error ChecksAsError(Source& source, int failing) {
+  SENTINEL_RETURN_IF_ERROR(source.Check(failing == 1));
+  SENTINEL_RETURN_IF_ERROR(source.Check(failing == 2), "step " + std::to_string(2));
+  SENTINEL_RETURN_IF_ERROR(source.Name(failing == 3));
+  SENTINEL_RETURN_IF_ERROR(source.Name(failing == 4), "naming");
+  SENTINEL_ASSIGN_OR_RETURN(auto name, source.Name(failing == 5));
+  SENTINEL_ASSIGN_OR_RETURN((const auto& [key, port]), source.Entry(failing == 6), "entry");
+  std::unique_ptr<int> owned;
+  SENTINEL_ASSIGN_OR_RETURN(owned, source.Owned(failing == 7), "owning");
+  return name == "root" && key == "port" && port == 8080 && *owned == 42 ? Error()
+                                                                         : Error(sentinel::ErrTest);
+}
+
+inline Result<int> ChecksAsExpected(Source& source, int failing) {
+  SENTINEL_RETURN_IF_ERROR(source.Check(failing == 1));
+  SENTINEL_RETURN_IF_ERROR(source.Check(failing == 2), "step " + std::to_string(2));
+  SENTINEL_RETURN_IF_ERROR(source.Name(failing == 3));
+  SENTINEL_RETURN_IF_ERROR(source.Name(failing == 4), "naming");
+  SENTINEL_ASSIGN_OR_RETURN(auto name, source.Name(failing == 5));
+  SENTINEL_ASSIGN_OR_RETURN((const auto& [key, port]), source.Entry(failing == 6), "entry");
+  std::unique_ptr<int> owned;
+  SENTINEL_ASSIGN_OR_RETURN(owned, source.Owned(failing == 7), "owning");
+  if (name != "root" || key != "port") {
+    return sentinel::Fail(sentinel::ErrTest);
+  }
+  return port + *owned;
+}
+
+// Each step of the functions above that can fail, what their callers get when it does, and
+// how many calls were made by then: each call once, and none after the one that failed.
+struct Step {
+  int failing;
+  int calls;
+  const char* text;
+  bool coded;  // a test_kinds::Coded failed, and not kNotFound
+};
+inline const std::vector<Step>& FailingSteps() {
+  static const std::vector<Step> steps{
+      {1, 1, "not found", false},
+      {2, 2, "step 2: not found", false},
+      {3, 3, "coded", true},
+      {4, 4, "naming: coded", true},
+      {5, 5, "coded", true},
+      {6, 6, "entry: not found", false},
+      {7, 7, "owning: not found", false},
+  };
+  return steps;
+}
+
+TEST(PropagationTest, TheMacrosGoOnWhenNothingFails) {
+  Source as_error;
+  const Error err = ChecksAsError(as_error, 0);
+  EXPECT_FALSE(err) << Printed(err);
+  EXPECT_EQ(as_error.calls, 7);
+  Source as_expected;
+  const Result<int> result = ChecksAsExpected(as_expected, 0);
+  EXPECT_EQ(result.value_or(0), 8080 + 42);
+  EXPECT_EQ(as_expected.calls, 7);
+}
+
+TEST(PropagationTest, TheMacrosReturnWhatFailedToAnError) {
+  for (const Step& step : FailingSteps()) {
+    Source source;
+    const Error err = ChecksAsError(source, step.failing);
+    EXPECT_EQ(source.calls, step.calls) << step.failing;
+    EXPECT_EQ(Printed(err), step.text);
+    EXPECT_EQ(sentinel::Matches(err, kNotFound), !step.coded) << step.failing;
+    EXPECT_EQ(sentinel::Find<test_kinds::Coded>(err) != nullptr, step.coded) << step.failing;
+  }
+}
+
+TEST(PropagationTest, TheMacrosReturnWhatFailedToAnExpected) {
+  for (const Step& step : FailingSteps()) {
+    Source source;
+    const Result<int> result = ChecksAsExpected(source, step.failing);
+    EXPECT_EQ(source.calls, step.calls) << step.failing;
+    const Error err = result.has_value() ? Error() : result.error();
+    EXPECT_EQ(Printed(err), step.text);
+    EXPECT_EQ(sentinel::Matches(err, kNotFound), !step.coded) << step.failing;
+  }
+}
+
+// A use as the whole body of an if and of a loop, where a statement may stand.
+// NOLINTBEGIN(*-braces-around-statements): statements without braces are what is tested
+inline Error FirstFailure(Source& source, const std::vector<bool>& fails, bool check) {
+  if (check)
+    SENTINEL_RETURN_IF_ERROR(source.Check(fails.front()));
+  else
+    return Error(sentinel::ErrTest);
+  for (const bool fail : fails) SENTINEL_RETURN_IF_ERROR(source.Check(fail), "in the loop");
+  return {};
+}
+// NOLINTEND(*-braces-around-statements)
+
+TEST(PropagationTest, ReturnIfErrorIsOneStatement) {
+  Source source;
+  EXPECT_EQ(Printed(FirstFailure(source, {false, false, true, false}, true)),
+            "in the loop: not found");
+  EXPECT_EQ(source.calls, 4);
+  EXPECT_EQ(Printed(FirstFailure(source, {true}, true)), "not found");
+  EXPECT_EQ(Printed(FirstFailure(source, {true}, false)), "Wrong Test");
+  EXPECT_FALSE(FirstFailure(source, {false, false}, true));
+}
+
+TEST(PropagationTest, FailReturnsAConstantWithoutAllocatingAndAnyOtherError) {
+  const auto constant = []() -> Result<int> { return sentinel::Fail(kNotFound); }();
+  ASSERT_FALSE(constant.has_value());
+  EXPECT_EQ(&*constant.error(), &kNotFound);
+
+  Error owned = sentinel::MakeError<test_kinds::Coded>(3);
+  const sentinel::ErrorValue* const value = &*owned;
+  const auto moved = [&]() -> Result<std::string> { return sentinel::Fail(std::move(owned)); }();
+  ASSERT_FALSE(moved.has_value());
+  EXPECT_EQ(&*moved.error(), value);
+
+  const Error made = []() -> Error { return sentinel::Fail(test_kinds::Coded{5}); }();
+  ASSERT_NE(sentinel::Find<test_kinds::Coded>(made), nullptr);
+  EXPECT_EQ(sentinel::Find<test_kinds::Coded>(made)->Code(), 5);
+}
+
+// A failure reported with no error holds one that says so, and stops a build with assertions.
+inline void FailWithoutAnError() {
+  const auto result = []() -> Result<int> { return sentinel::Fail(Error()); }();
+  EXPECT_EQ(result.has_value() ? nullptr : &*result.error(), &sentinel::kFailureWithoutError);
+  EXPECT_EQ(Printed(result.has_value() ? Error() : result.error()),
+            "a failure was reported without an error");
+  const Error err = sentinel::Fail(sentinel::Wrap(Error(), "context"));
+  EXPECT_TRUE(sentinel::Matches(err, sentinel::kFailureWithoutError));
+}
+
+TEST(PropagationTest, AFailureWithoutAnErrorIsNeverNoError) {
+  EXPECT_DEBUG_DEATH(FailWithoutAnError(), "without an error");
+}
+
+// A copy of the nearest value of type T attached to `err`, or none.
+template <class T>
+std::optional<T> Attached(sentinel::ErrorRef err) {
+  const T* const found = sentinel::Find<T>(err);
+  return found != nullptr ? std::optional<T>(*found) : std::nullopt;
+}
+
+TEST(PropagationTest, AttachedValuesChangeNeitherTextNorMatching) {
+  const Error cause = sentinel::Wrap(test_kinds::Coded{2}, "open");
+  const Error attached = sentinel::Attach(sentinel::Wrap(sentinel::Attach(cause, 1), "loading"), 7);
+  EXPECT_EQ(Printed(sentinel::Attach(cause, 1)), "open: coded");
+  EXPECT_EQ(Printed(attached), "loading: open: coded");
+  EXPECT_TRUE(sentinel::Matches(attached, test_kinds::Coded{2}));
+  EXPECT_FALSE(sentinel::Matches(attached, kNotFound));
+  EXPECT_NE(sentinel::Find<test_kinds::Coded>(attached), nullptr);
+  EXPECT_FALSE(sentinel::Attach(Error(), std::string("lost")));
+}
+
+TEST(PropagationTest, AttachedValuesAreFoundNearestFirst) {
+  const Error with_path = sentinel::Attach(Error(kNotFound), std::string("/etc/app.conf"));
+  const Error with_both = sentinel::Attach(sentinel::Wrap(with_path, "loading"), 7);
+  const Error nearer = sentinel::Attach(with_both, std::string("/etc/other.conf"));
+  EXPECT_EQ(Attached<std::string>(with_path), "/etc/app.conf");
+  EXPECT_EQ(Attached<std::string>(nearer), "/etc/other.conf");
+  EXPECT_EQ(Attached<std::string>(with_both), "/etc/app.conf");
+  EXPECT_EQ(Attached<int>(nearer), 7);
+  EXPECT_EQ(Attached<int>(with_path), std::nullopt);
+  EXPECT_EQ(Attached<double>(nearer), std::nullopt);
+  EXPECT_EQ(Attached<std::string>(sentinel::ErrId), std::nullopt);
+  const Error joined = sentinel::Join(Error(kNotFound), sentinel::Attach(Error(kNotFound), 9));
+  EXPECT_EQ(Attached<int>(joined), 9);
+}
+
+TEST(PropagationTest, AMoveOnlyValueIsAttached) {
+  const Error move_only = sentinel::Attach(Error(kNotFound), std::make_unique<int>(4));
+  const auto* const owned = sentinel::Find<std::unique_ptr<int>>(move_only);
+  EXPECT_TRUE(owned != nullptr && *owned != nullptr && **owned == 4);
+}
+
+TEST(PropagationTest, AttachedValuesAreReadOnManyThreadsAtOnce) {
+  const Error shared = sentinel::Attach(sentinel::Wrap(Error(kNotFound), "lookup"), 1234);
+  std::vector<std::thread> threads;
+  std::vector<int> found(8, 0);
+  for (std::size_t t = 0; t < found.size(); ++t) {
+    threads.emplace_back([&shared, &found, t] {
+      for (int i = 0; i < 1000; ++i) {
+        const Error copy = sentinel::Attach(shared, static_cast<int>(t));
+        const int* const nearest = sentinel::Find<int>(copy);
+        const int* const below = sentinel::Find<int>(shared);
+        const bool as_documented = nearest != nullptr && *nearest == static_cast<int>(t) &&
+                                   below != nullptr && *below == 1234 &&
+                                   copy->Error() == "lookup: not found";
+        found[t] += as_documented ? 1 : 0;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const int count : found) {
+    EXPECT_EQ(count, 1000);
+  }
+}
+
+}  // namespace propagation_test
+
+#endif  // SENTINEL_MATCH_TESTS_PROPAGATION_TEST_H_
