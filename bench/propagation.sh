@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The propagation benchmark's tables: for each case, depth and share of failing calls, each
 # library's instructions per call (callgrind, counting RunCalls() and all below it), with this
-# library's as a ratio to the best of its peers'; then, for each case and depth, each library's
+# library's as a ratio to the best of its peers', and the same calls written with Fail() and the
+# propagation macros (ours_macros) as a ratio to this library's written by hand; then, for each case and depth, each library's
 # allocations per failing call: how many more calls to malloc and its kind callgrind saw when
 # twice as many calls failed.
 #
@@ -28,7 +29,7 @@ fi
 cmake --build "$build" --target propagation_benchmark >/dev/null
 program=$build/propagation_benchmark
 
-libraries=(ours std_expected absl llvm outcome exceptions)
+libraries=(ours ours_macros std_expected absl llvm outcome exceptions)
 calls=1000
 
 if [ -n "$check" ]; then
@@ -88,7 +89,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "Instructions per call"
 printf '%-8s %5s %7s' case depth failing
 for library in "${libraries[@]}"; do printf ' %12s' "$library"; done
-printf ' %10s\n' ours/best
+printf ' %10s %12s\n' ours/best macros/ours
 for which in constant message context; do
   for depth in 8 32; do
     for percent in 0 2 50 100; do
@@ -97,12 +98,14 @@ for which in constant message context; do
       for library in "${libraries[@]}"; do
         value=${instructions[$which.$depth.$percent.$library]}
         printf ' %12s' "$value"
-        if [ "$library" != ours ] && { [ -z "$best" ] || awk -v x="$value" -v b="$best" \
+        if [ "${library%_macros}" != ours ] && { [ -z "$best" ] || awk -v x="$value" -v b="$best" \
             'BEGIN { exit !(x < b) }'; }; then
           best=$value
         fi
       done
-      printf ' %10s\n' "$(ratio "${instructions[$which.$depth.$percent.ours]}" "$best")"
+      printf ' %10s %12s\n' "$(ratio "${instructions[$which.$depth.$percent.ours]}" "$best")" \
+        "$(ratio "${instructions[$which.$depth.$percent.ours_macros]}" \
+          "${instructions[$which.$depth.$percent.ours]}")"
     done
   done
 done

@@ -1,9 +1,9 @@
 # Compiles header_warnings.cpp, which puts every part of the headers to work, and the code of the
 # README, as users would build them, with each compiler given, and fails if any compile warns:
 #   - under the project's own warnings, at every optimisation level, with and without the
-#     address and undefined-behaviour sanitizers;
-#   - under the warnings that users' builds turn on (cmake/Warnings.cmake), with -Werror, at -O0
-#     and -O2, in C++20 and C++23.
+#     address and undefined-behaviour sanitizers (and the consumer project's program too);
+#   - under the warnings that users' builds turn on (cmake/Warnings.cmake), with -Werror, at -O0,
+#     -O2 and -O3 (CMake's Release), in C++20 and C++23.
 # The README's examples are taken from its ```cpp blocks: a block that opens with an #include
 # begins a file of its own, and the blocks after it, up to the next such block, go on in it.
 #
@@ -67,6 +67,9 @@ foreach(compiler IN LISTS COMPILERS)
       compile(${CMAKE_CURRENT_LIST_DIR}/header_warnings.cpp -std=c++20 ${level} ${sanitizers}
         ${SENTINEL_WARNINGS} ${SENTINEL_CXX_WARNINGS})
     endforeach()
+    # The consumer project's program, whose kinds GCC's -O3 follows where they are never taken.
+    compile(${CMAKE_CURRENT_LIST_DIR}/consumer/consumer.cpp -std=c++20 ${level}
+      ${SENTINEL_WARNINGS} ${SENTINEL_CXX_WARNINGS})
   endforeach()
   if(compiler MATCHES "clang")
     set(users_warnings ${SENTINEL_USERS_CLANG_WARNINGS})
@@ -82,7 +85,7 @@ foreach(compiler IN LISTS COMPILERS)
       list(APPEND flags -Wno-unknown-warning-option -Wno-unsafe-buffer-usage)
     endif()
     foreach(standard IN ITEMS c++20 c++2b)
-      foreach(level IN ITEMS -O0 -O2)
+      foreach(level IN ITEMS -O0 -O2 -O3)
         compile(${source} -std=${standard} ${level} ${flags} -Werror)
       endforeach()
     endforeach()

@@ -4,9 +4,9 @@
 //
 //   propagation_benchmark LIBRARY CASE DEPTH FAILING_PERCENT CALLS
 //
-// LIBRARY is ours, std_expected, absl, llvm, outcome or exceptions; CASE constant, message or
-// context; DEPTH a multiple of 4. It prints the sum of what the calls gave, and fails if that is
-// not what every call should have given.
+// LIBRARY is ours, ours_macros, std_expected, absl, llvm, outcome or exceptions; CASE constant,
+// message or context; DEPTH a multiple of 4. It prints the sum of what the calls gave, and fails if
+// that is not what every call should have given.
 
 #include <array>
 #include <cstddef>
@@ -26,6 +26,7 @@ using propagation::Case;
 
 constexpr auto kLibraries = std::to_array<std::pair<std::string_view, propagation::Calls>>({
     {"ours", propagation::OursCalls},
+    {"ours_macros", propagation::OursMacrosCalls},
     {"std_expected", propagation::StdExpectedCalls},
     {"absl", propagation::AbslCalls},
     {"llvm", propagation::LlvmCalls},

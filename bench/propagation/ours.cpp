@@ -1,5 +1,6 @@
 // The propagation benchmark on this library: std::expected<int, sentinel::Error>, each level
-// returning the error it got, moved, and wrapping it where it adds context.
+// returning the error it got, moved, and wrapping it where it adds context; written by hand
+// (ours), and with Fail() and SENTINEL_ASSIGN_OR_RETURN (ours_macros), which must cost the same.
 
 #include <cstdint>
 #include <expected>
@@ -52,9 +53,35 @@ template <Case kCase>
 }
 
 template <Case kCase>
-struct OursTop {
+[[gnu::noinline]] Result LevelWithMacros(int level, int depth, bool fail) {
+  if (level == 0) {
+    if (!fail) {
+      return 0;
+    }
+    if constexpr (kCase == Case::kConstant) {
+      return sentinel::Fail(kNotFound);
+    } else {
+      return sentinel::Fail(sentinel::Describe(kNotFoundWithCode, UserMessage(kUserId).Text()));
+    }
+  }
+  // A level that adds context says so before the call, where the code by hand decides it after
+  // a failure: on success, this costs the test of AddsContext() in the context case.
+  if constexpr (kCase == Case::kContext) {
+    if (AddsContext(level, depth)) {
+      SENTINEL_ASSIGN_OR_RETURN(const int below, LevelWithMacros<kCase>(level - 1, depth, fail),
+                                Context(level, depth));
+      return below + 1;
+    }
+  }
+  SENTINEL_ASSIGN_OR_RETURN(const int below, LevelWithMacros<kCase>(level - 1, depth, fail));
+  return below + 1;
+}
+
+template <Case kCase, bool kMacros>
+struct OursTopOf {
   static int Call(int depth, bool fail) {
-    const Result result = Level<kCase>(depth, depth, fail);
+    const Result result =
+        kMacros ? LevelWithMacros<kCase>(depth, depth, fail) : Level<kCase>(depth, depth, fail);
     if (result) {
       return *result;
     }
@@ -68,10 +95,19 @@ struct OursTop {
   }
 };
 
+template <Case kCase>
+using OursTop = OursTopOf<kCase, false>;
+template <Case kCase>
+using OursMacrosTop = OursTopOf<kCase, true>;
+
 }  // namespace
 
 std::int64_t OursCalls(Case which, int depth, std::span<const std::uint8_t> fails) {
   return SumOfCase<OursTop>(which, depth, fails);
+}
+
+std::int64_t OursMacrosCalls(Case which, int depth, std::span<const std::uint8_t> fails) {
+  return SumOfCase<OursMacrosTop>(which, depth, fails);
 }
 
 }  // namespace propagation

@@ -62,6 +62,7 @@ constexpr std::string_view Context(int level, int depth) noexcept {
 using Calls = std::int64_t (*)(Case which, int depth, std::span<const std::uint8_t> fails);
 
 std::int64_t OursCalls(Case which, int depth, std::span<const std::uint8_t> fails);
+std::int64_t OursMacrosCalls(Case which, int depth, std::span<const std::uint8_t> fails);
 std::int64_t StdExpectedCalls(Case which, int depth, std::span<const std::uint8_t> fails);
 std::int64_t AbslCalls(Case which, int depth, std::span<const std::uint8_t> fails);
 std::int64_t LlvmCalls(Case which, int depth, std::span<const std::uint8_t> fails);

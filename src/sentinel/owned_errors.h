@@ -78,6 +78,9 @@ struct Owner;
 
 // An expected whose error is an Error, std::expected<T, sentinel::Error> or tl::expected<T,
 // sentinel::Error>: what Fail() and the propagation macros return from.
+// The mark of a Failure that the propagation macros make of an error they pass on.
+struct AsGot {};
+
 template <class Result>
 concept ExpectedOfError = requires {
   typename Result::value_type;
@@ -260,6 +263,8 @@ inline constexpr SentinelError kFailureWithoutError{"a failure was reported with
 class [[nodiscard]] Failure {
  public:
   explicit Failure(Error err) noexcept;
+  // What the propagation macros return: the error as they got it, as returning it by hand does.
+  Failure(Error err, internal::AsGot /*unchecked*/) noexcept : error_(std::move(err)) {}
 
   // NOLINTNEXTLINE(google-explicit-constructor): returned as the function's own result type
   operator Error() && noexcept { return std::move(error_); }

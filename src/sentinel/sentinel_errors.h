@@ -435,7 +435,18 @@ class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
   // Error()
   //
   // The text, unchanged.
+  //
+  // Matching reads it inline where an error's record says it is a sentinel. GCC, at -O3, also
+  // follows that read in copies of the code for errors of other kinds, which it cannot see are
+  // never taken, and would warn of a read past them (-Warray-bounds, in -Wall).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
   [[nodiscard]] constexpr std::string_view Error() const noexcept override { return text_; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   // Is()
   //

@@ -96,7 +96,7 @@ noexcept { return std::forward<Result>(result).error(); }
 
 template <class Result>
 Failure FailureOf(Result&& result) noexcept {
-  return Failure(ErrorOf(std::forward<Result>(result)));
+  return Failure(ErrorOf(std::forward<Result>(result)), AsGot{});
 }
 
 // The error that Attach() makes: it wraps the error it was given, whose text is its own, and
