@@ -9,10 +9,13 @@
 #include <sentinel/owned_errors.h>
 #include <sentinel/system_errors.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tl/expected.hpp>
@@ -28,21 +31,23 @@ using Result = tl::expected<T, sentinel::Error>;
 
 // The sum of the numbers in the file at `path`. A line that is no number, or one too large, makes
 // std::stoll throw; the exception is caught as an error like any other.
-Result<long long> SumOf(const std::string& path) {
+Result<std::int64_t> SumOf(const std::string& path) {
   std::ifstream in(path);
   if (!in) {
     return sentinel::Fail(sentinel::Wrap(sentinel::FromErrno(errno), path));
   }
-  long long sum = 0;
+  std::int64_t sum = 0;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    const std::string where = path + ": line " + std::to_string(number);
     try {
       sum += std::stoll(line);
     } catch (const std::invalid_argument&) {
-      return sentinel::Fail(
-          sentinel::Describe(kNotANumber, where + ": \"" + line + "\" is no number"));
+      std::string text = path;
+      text.append(": line ").append(std::to_string(number)).append(": \"");
+      text.append(line).append("\" is no number");
+      return sentinel::Fail(sentinel::Describe(kNotANumber, text));
     } catch (...) {
+      const std::string where = path + ": line " + std::to_string(number);
       return sentinel::Fail(sentinel::Wrap(sentinel::FromCurrentException(), where));
     }
   }
@@ -51,13 +56,13 @@ Result<long long> SumOf(const std::string& path) {
 
 // One thread's share of the batch: every other file, from `first` on.
 struct Share {
-  long long total = 0;
+  std::int64_t total = 0;
   std::vector<sentinel::Error> failures;
 };
 Share SumEveryOther(std::span<char* const> paths, std::size_t first) {
   Share share;
   for (std::size_t i = first; i < paths.size(); i += 2) {
-    if (const Result<long long> sum = SumOf(paths[i])) {
+    if (const Result<std::int64_t> sum = SumOf(paths[i])) {
       share.total += *sum;
     } else {
       share.failures.push_back(sum.error());

@@ -44,7 +44,7 @@ Result<std::string> ReadFile(const std::string& path) {
     text.append(buffer.data(), got);
   }
   const int number = std::ferror(file) != 0 ? errno : 0;
-  std::fclose(file);
+  static_cast<void>(std::fclose(file));  // only read from
   if (number != 0) {
     return sentinel::Fail(sentinel::Wrap(sentinel::FromErrno(number), "read"));
   }
