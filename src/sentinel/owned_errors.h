@@ -11,6 +11,12 @@
 //   Describe      an error with a text of its own, wrapping the condition it counts as.
 //   Join          several errors as one, wrapping each.
 //   operator<<    the text, on a std::ostream; and std::formatter where <format> exists.
+//   Fail          what a function returns to fail, as an Error or an expected's error.
+//   SENTINEL_RETURN_IF_ERROR, SENTINEL_ASSIGN_OR_RETURN
+//                 propagation in one line, with context if given.
+//   Attach        a value of any type carried by an error, which Find<T>() gives back.
+//   ThrowIfError, FromCurrentException
+//                 errors thrown as exceptions, and exceptions caught as errors.
 //
 // and system_errors.h adds to it Condition, a portable condition made from a std::errc, and
 // CodeError, a std::error_code with its message (FromErrorCode, FromErrno and, on Windows,
