@@ -181,8 +181,8 @@ TEST(PropagationTest, FailReturnsAConstantWithoutAllocatingAndAnyOtherError) {
   EXPECT_EQ(&*moved.error(), value);
 
   const Error made = []() -> Error { return sentinel::Fail(test_kinds::Coded{5}); }();
-  ASSERT_NE(sentinel::Find<test_kinds::Coded>(made), nullptr);
-  EXPECT_EQ(sentinel::Find<test_kinds::Coded>(made)->Code(), 5);
+  const auto* const coded = sentinel::Find<test_kinds::Coded>(made);
+  EXPECT_TRUE(coded != nullptr && coded->Code() == 5);
 }
 
 // A failure reported with no error holds one that says so, and stops a build with assertions.
