@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -63,22 +64,10 @@ struct Source {
   }
 };
 
-// Every form of the macros, in a function whose result is an Error and one whose result is an
-// expected, each given a source that fails at the step `failing` (0 for none).
-inline Error ChecksAsError(Source& source, int failing) {
-  SENTINEL_RETURN_IF_ERROR(source.Check(failing == 1));
-  SENTINEL_RETURN_IF_ERROR(source.Check(failing == 2), "step " + std::to_string(2));
-  SENTINEL_RETURN_IF_ERROR(source.Name(failing == 3));
-  SENTINEL_RETURN_IF_ERROR(source.Name(failing == 4), "naming");
-  SENTINEL_ASSIGN_OR_RETURN(auto name, source.Name(failing == 5));
-  SENTINEL_ASSIGN_OR_RETURN((const auto& [key, port]), source.Entry(failing == 6), "entry");
-  std::unique_ptr<int> owned;
-  SENTINEL_ASSIGN_OR_RETURN(owned, source.Owned(failing == 7), "owning");
-  return name == "root" && key == "port" && port == 8080 && *owned == 42 ? Error()
-                                                                         : Error(sentinel::ErrTest);
-}
-
-inline Result<int> ChecksAsExpected(Source& source, int failing) {
+// Every form of the macros, in a function whose result is an Error (R = Error) or an expected
+// (R = Result<int>), given a source that fails at the step `failing` (0 for none).
+template <class R>
+R Checks(Source& source, int failing) {
   SENTINEL_RETURN_IF_ERROR(source.Check(failing == 1));
   SENTINEL_RETURN_IF_ERROR(source.Check(failing == 2), "step " + std::to_string(2));
   SENTINEL_RETURN_IF_ERROR(source.Name(failing == 3));
@@ -90,7 +79,15 @@ inline Result<int> ChecksAsExpected(Source& source, int failing) {
   if (name != "root" || key != "port") {
     return sentinel::Fail(sentinel::ErrTest);
   }
-  return port + *owned;
+  if constexpr (std::is_same_v<R, Error>) {
+    return port == 8080 && *owned == 42 ? Error() : Error(sentinel::ErrTest);
+  } else {
+    return port + *owned;
+  }
+}
+inline Error ChecksAsError(Source& source, int failing) { return Checks<Error>(source, failing); }
+inline Result<int> ChecksAsExpected(Source& source, int failing) {
+  return Checks<Result<int>>(source, failing);
 }
 
 // Each step of the functions above that can fail, what their callers get when it does, and
