@@ -1,13 +1,13 @@
-# GoogleTest: the installed package where there is one; otherwise, and always when
-# cross-compiling, built from the sources that Debian's googletest package installs. Never
-# downloaded.
+# GoogleTest and its gMock, whose matchers the tests of <sentinel/testing.h> use: the installed
+# package where there is one with both; otherwise, and always when cross-compiling, built from
+# the sources that Debian's googletest package installs. Never downloaded.
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest CONFIG QUIET)
 endif()
 
 if(NOT TARGET GTest::gtest_main)
-  set(SENTINEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest/googletest
-    CACHE PATH "GoogleTest sources, built when no installed package serves")
+  set(SENTINEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest
+    CACHE PATH "GoogleTest sources, with gMock, built when no installed package serves")
   if(NOT EXISTS ${SENTINEL_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
     message(FATAL_ERROR "No GoogleTest sources in ${SENTINEL_GOOGLETEST_SOURCE_DIR}: "
       "install Debian's googletest package or set SENTINEL_GOOGLETEST_SOURCE_DIR.")
@@ -15,4 +15,8 @@ if(NOT TARGET GTest::gtest_main)
   set(INSTALL_GTEST OFF)
   add_subdirectory(${SENTINEL_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
     EXCLUDE_FROM_ALL SYSTEM)
+endif()
+if(NOT TARGET GTest::gmock)
+  message(FATAL_ERROR "GoogleTest was found without gMock: install Debian's libgmock-dev package "
+    "(tools/prerequisites.sh PRESET installs all that a preset needs).")
 endif()

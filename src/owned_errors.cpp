@@ -1,5 +1,7 @@
 #include "sentinel/owned_errors.h"
 
+#include "library/library_kinds.h"
+
 #include <array>
 #include <atomic>
 #include <bit>
@@ -171,13 +173,14 @@ class WrapError final : public ErrorKind<WrapError> {
   enum class Part : bool { kContext, kWholeText };
 
   WrapError(sentinel::Error owned_cause, ErrorRef cause, std::string_view own, Part what,
-            Block& block, bool first_in_block) noexcept
+            Block& block, bool first_in_block, SourceLocation where) noexcept
       : cause_(std::move(owned_cause)),
         wrapped_{cause},
         own_(own),
         what_(what),
         first_in_block_(first_in_block),
-        block_(&block) {}
+        block_(&block),
+        where_(where) {}
   WrapError(const WrapError&) = delete;
   WrapError(WrapError&&) = delete;
   WrapError& operator=(const WrapError&) = delete;
@@ -201,8 +204,14 @@ class WrapError final : public ErrorKind<WrapError> {
     return what_ == Part::kContext && !text_.Built();
   }
   [[nodiscard]] std::string_view Context() const noexcept { return own_; }
+  [[nodiscard]] Part What() const noexcept { return what_; }
   [[nodiscard]] const ErrorValue& Cause() const noexcept { return *wrapped_[0]; }
+  // The Error that keeps the cause: null for a wrap stacked on it, whose block keeps it.
+  [[nodiscard]] const sentinel::Error* KeptCause() const noexcept {
+    return first_in_block_ ? &cause_ : nullptr;
+  }
   [[nodiscard]] Block& BlockOf() const noexcept { return *block_; }
+  [[nodiscard]] const SourceLocation& Where() const noexcept { return where_; }
 
  private:
   sentinel::Error cause_;
@@ -211,6 +220,8 @@ class WrapError final : public ErrorKind<WrapError> {
   Part what_;
   bool first_in_block_;
   Block* block_;
+  // Its own, since a wrap stacked on another value shares that value's Owner.
+  SourceLocation where_;
   TextOnFirstAsk text_;
 };
 
@@ -236,6 +247,7 @@ class JoinError final : public ErrorKind<JoinError> {
 
   [[nodiscard]] bool TextToBuild() const noexcept { return !text_.Built(); }
   [[nodiscard]] Block& BlockOf() const noexcept { return *block_; }
+  [[nodiscard]] std::span<const sentinel::Error> Kept() const noexcept { return kept_; }
 
  private:
   std::span<sentinel::Error> kept_;
@@ -414,7 +426,8 @@ Block* BlockWithRoom(const ErrorValue& value) noexcept {
 // A WrapError on `cause`, which is not empty, with `own` as its context or whole text: stacked
 // on the cause in its block where the cause's Error is its block's only one and the block has
 // room, and otherwise in a block of its own, which takes the cause over.
-sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what) {
+sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what,
+                       SourceLocation where) {
   Owner* const owner = Owner::Of(cause);
   const bool shared = owner != nullptr && owner->references.load(std::memory_order_acquire) != 1;
   if (owner != nullptr && !shared) {
@@ -422,7 +435,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
       const Block::Room room = block->Take(sizeof(WrapError), alignof(WrapError), own.size());
       if (room.value != nullptr) {
         owner->value = ::new (room.value)
-            WrapError({}, *owner->value, internal::KeepText(room.text, own), what, *block, false);
+            WrapError({}, *owner->value, internal::KeepText(room.text, own), what, *block, false,
+                      where);
         return std::move(cause);
       }
     }
@@ -437,35 +451,38 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
   const std::size_t extra_size = own.size() > std::numeric_limits<std::size_t>::max() - fixed
                                      ? std::numeric_limits<std::size_t>::max()
                                      : fixed + own.size();
-  return internal::Own<WrapError>(extra_size, [&](void* where, std::byte* extra) {
-    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
-    std::byte* const text = extra + sizeof(Block);
-    std::byte* const room = text + own.size();
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
-    auto* const block = ::new (extra) Block(room, room + room_size);
-    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    return ::new (where)
-        WrapError(std::move(cause), cause_value, internal::KeepText(text, own), what, *block, true);
-  });
+  return internal::Own<WrapError>(
+      extra_size,
+      [&](void* value, std::byte* extra) {
+        // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
+        std::byte* const text = extra + sizeof(Block);
+        std::byte* const room = text + own.size();
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
+        auto* const block = ::new (extra) Block(room, room + room_size);
+        // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        return ::new (value) WrapError(std::move(cause), cause_value,
+                                       internal::KeepText(text, own), what, *block, true, where);
+      },
+      where);
 }
 
 }  // namespace
 
-Error Wrap(Error cause, std::string_view context) {
+Error Wrap(Error cause, std::string_view context, SourceLocation where) {
   if (!cause) {
     return {};
   }
-  return WrapIn(cause, context, WrapError::Part::kContext);
+  return WrapIn(cause, context, WrapError::Part::kContext, where);
 }
 
-Error Describe(Error condition, std::string_view text) {
+Error Describe(Error condition, std::string_view text, SourceLocation where) {
   if (!condition) {
     return {};
   }
-  return WrapIn(condition, text, WrapError::Part::kWholeText);
+  return WrapIn(condition, text, WrapError::Part::kWholeText, where);
 }
 
-Error Join(std::span<const Error> errors) {
+Error Join(std::span<const Error> errors, SourceLocation where) {
   std::size_t count = 0;
   for (const Error& err : errors) {
     count += err ? 1U : 0U;
@@ -478,7 +495,8 @@ Error Join(std::span<const Error> errors) {
   static_assert(alignof(Block) <= alignof(JoinError) && alignof(Error) <= alignof(Block) &&
                 sizeof(Block) % alignof(Error) == 0 && alignof(ErrorRef) <= alignof(Error));
   return internal::Own<JoinError>(
-      sizeof(Block) + kept_size + wrapped_size, [&](void* where, std::byte* extra) {
+      sizeof(Block) + kept_size + wrapped_size,
+      [&](void* value, std::byte* extra) {
         // NOLINTBEGIN(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic): arrays
         // made in the allocation
         auto* const kept = reinterpret_cast<Error*>(extra + sizeof(Block));
@@ -495,11 +513,63 @@ Error Join(std::span<const Error> errors) {
           }
         }
         // NOLINTEND(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic)
-        return ::new (where) JoinError(std::span(kept, count), std::span(wrapped, count), *block);
-      });
+        return ::new (value) JoinError(std::span(kept, count), std::span(wrapped, count), *block);
+      },
+      where);
 }
 
-Error Join(std::initializer_list<Error> errors) { return Join(std::span(errors)); }
+Error Join(std::initializer_list<Error> errors, SourceLocation where) {
+  return Join(std::span(errors), where);
+}
+
+Error Join(const Error& first, const Error& second, const Error& third, const Error& fourth,
+           const Error& fifth, const Error& sixth, const Error& seventh, const Error& eighth,
+           SourceLocation where) {
+  const std::array<Error, 8> all{first, second, third, fourth, fifth, sixth, seventh, eighth};
+  return Join(std::span<const Error>(all), where);
+}
+
+namespace internal {
+
+const void* WhereOf(const ErrorValue& value, const Owner* owner) noexcept {
+  if (const WrapError* wrap = AsWrap(value)) {
+    return &wrap->Where();
+  }
+  if (const JoinError* join = AsJoin(value)) {
+    return &OwnerOfFirst(*join).where;
+  }
+  if (owner != nullptr && owner->value == &value) {
+    return &owner->where;
+  }
+  return nullptr;
+}
+
+LibraryKind LibraryKindOf(const ErrorValue& err) noexcept {
+  if (const WrapError* wrap = AsWrap(err)) {
+    return {wrap->What() == WrapError::Part::kContext ? LibraryKind::kWrap
+                                                      : LibraryKind::kDescribe,
+            wrap->Context()};
+  }
+  if (AsJoin(err) != nullptr) {
+    return {LibraryKind::kJoin, {}};
+  }
+  return {};
+}
+
+const Error* KeptAt(const ErrorValue& err, std::size_t index) noexcept {
+  if (const WrapError* wrap = AsWrap(err)) {
+    return wrap->KeptCause();
+  }
+  if (const JoinError* join = AsJoin(err)) {
+    return index < join->Kept().size() ? &join->Kept()[index] : nullptr;
+  }
+  if (const OwnedKindHooks* hooks = err.KindInfo().owned_hooks) {
+    return hooks->kept(err, index);
+  }
+  return nullptr;
+}
+
+}  // namespace internal
 
 std::ostream& operator<<(std::ostream& out, ErrorRef err) {
   return out << (err ? err->Error() : kNoErrorText);

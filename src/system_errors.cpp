@@ -13,24 +13,28 @@
 namespace sentinel {
 inline namespace v1 {
 
-Error FromErrorCode(std::error_code code) {
+Error FromErrorCode(std::error_code code, SourceLocation where) {
   if (!code) {
     return {};
   }
   const std::string message = code.message();
-  return internal::Own<CodeError>(message.size(), [&](void* where, std::byte* extra) {
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
-    return ::new (where) CodeError(code, internal::KeepText(extra, message));
-  });
+  return internal::Own<CodeError>(
+      message.size(),
+      [&](void* value, std::byte* extra) {
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
+        return ::new (value) CodeError(code, internal::KeepText(extra, message));
+      },
+      where);
 }
 
-Error FromErrno(int number) {
-  return FromErrorCode(std::error_code(number, std::generic_category()));
+Error FromErrno(int number, SourceLocation where) {
+  return FromErrorCode(std::error_code(number, std::generic_category()), where);
 }
 
 #if defined(_WIN32)
-Error FromLastError() {
-  return FromErrorCode(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+Error FromLastError(SourceLocation where) {
+  return FromErrorCode(std::error_code(static_cast<int>(GetLastError()), std::system_category()),
+                       where);
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -88,6 +89,37 @@ TEST(DeepErrorsTest, AMillionLevelsAreDroppedAndPrintedOnASmallStack) {
     OnSmallStack(kSmallStack, [&err] { err = Error{}; });
     EXPECT_FALSE(err) << d.name;
   }
+}
+
+// The verbose form walks as the text does, with a stack of its own, and indents at most 32 levels,
+// so that its size stays linear in the depth.
+TEST(DeepErrorsTest, TheVerboseFormOfAHundredThousandLevelsIsOneLineEach) {
+  constexpr int kVerboseLevels = 100'000;
+  Error wraps = test_kinds::Coded{1};
+  Error joins = test_kinds::Coded{1};
+  for (int level = 0; level < kVerboseLevels; ++level) {
+    wraps = sentinel::Wrap(std::move(wraps), "retry");
+    joins = sentinel::Join(joins, Error{sentinel::ErrId});
+  }
+  std::string wraps_text;
+  std::string joins_text;
+  OnSmallStack(kSmallStack, [&] {
+    wraps_text = sentinel::Verbose(wraps).Text();
+    joins_text = sentinel::Verbose(joins).Text();
+  });
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n') + 1;
+  };
+  EXPECT_EQ(lines(wraps_text), kVerboseLevels + 1);
+  // Each join's line, and a line that refers to ErrId, printed once under the deepest join.
+  EXPECT_EQ(lines(joins_text), 2 * kVerboseLevels + 1);
+  const std::string deepest = wraps_text.substr(wraps_text.rfind('\n') + 1);
+  EXPECT_EQ(deepest.rfind(std::string(64, ' ') + "test_kinds::Coded \"coded\"", 0), 0U)
+      << deepest;
+  OnSmallStack(kSmallStack, [&] {
+    wraps = Error{};
+    joins = Error{};
+  });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ set -euo pipefail
 declare -A probe=(
   [cmake]=cmake [make]=make [ninja-build]=ninja [g++]=g++ [clang]=clang++
   [libgtest-dev]=/usr/src/googletest/googletest/CMakeLists.txt
+  [libgmock-dev]=/usr/include/gmock/gmock.h
   [libbenchmark-dev]=/usr/include/benchmark/benchmark.h
   [libabsl-dev]=/usr/include/absl/status/status.h [libexpected-dev]=/usr/include/tl/expected.hpp
   [valgrind]=valgrind [strace]=strace [pkgconf]=pkg-config
@@ -30,7 +31,7 @@ packages_of() {
   case $1 in
     program) echo cmake make g++ ;;
     release | debug | clang | cxx23 | clang-cxx23) echo cmake ninja-build g++ clang \
-      libgtest-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf ;;
+      libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf ;;
     sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
       libbenchmark-dev libabsl-dev libexpected-dev strace ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;

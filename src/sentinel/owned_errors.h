@@ -15,6 +15,10 @@
 //   SENTINEL_RETURN_IF_ERROR, SENTINEL_ASSIGN_OR_RETURN
 //                 propagation in one line, with context if given.
 //   Attach        a value of any type carried by an error, which Find<T>() gives back.
+//   SourceOf      where in the source an owned error was made, which every call that makes
+//                 one records.
+//   Verbose       the error and every error it reaches, one per line, with their kinds,
+//                 attached values and source locations; also std::format("{:v}", err).
 //   ThrowIfError, FromCurrentException
 //                 errors thrown as exceptions, and exceptions caught as errors.
 //
@@ -72,10 +76,59 @@
 #include <utility>
 #include <version>
 
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
+
 #include "sentinel_errors.h"
 
 namespace sentinel {
 inline namespace v1 {
+
+// SourceLocation
+//
+// A place in the source code, where an owned error was made: its file, line, column and function,
+// as std::source_location gives them. The calls that make owned errors take one as their last
+// parameter, defaulted to where they are called from: callers never pass it. It is one pointer
+// and the same type in every build; where the standard library has no std::source_location
+// (clang 14 with libstdc++), it is always empty and no error points to one.
+class SourceLocation {
+ public:
+  constexpr SourceLocation() noexcept = default;
+#if defined(__cpp_lib_source_location)
+  // NOLINTNEXTLINE(google-explicit-constructor): the default argument of every call
+  constexpr SourceLocation(const std::source_location& where) noexcept : where_(where) {}
+
+  [[nodiscard]] constexpr std::uint_least32_t Line() const noexcept { return where_.line(); }
+  [[nodiscard]] constexpr std::uint_least32_t Column() const noexcept { return where_.column(); }
+  [[nodiscard]] constexpr const char* FileName() const noexcept { return where_.file_name(); }
+  [[nodiscard]] constexpr const char* FunctionName() const noexcept {
+    return where_.function_name();
+  }
+
+ private:
+  std::source_location where_;
+#else
+  [[nodiscard]] constexpr std::uint_least32_t Line() const noexcept { return 0; }
+  [[nodiscard]] constexpr std::uint_least32_t Column() const noexcept { return 0; }
+  [[nodiscard]] constexpr const char* FileName() const noexcept { return ""; }
+  [[nodiscard]] constexpr const char* FunctionName() const noexcept { return ""; }
+
+ private:
+  const void* where_ = nullptr;  // the size that blocks keep for a location
+#endif
+};
+
+namespace internal {
+// What the default arguments ask for the caller's location.
+#if defined(__cpp_lib_source_location)
+using StdSourceLocation = std::source_location;
+#else
+struct StdSourceLocation {
+  [[nodiscard]] static constexpr SourceLocation current() noexcept { return {}; }
+};
+#endif
+}  // namespace internal
 
 class Error;
 
@@ -102,12 +155,6 @@ concept ExpectedOfError = requires {
 template <class Kind>
 concept MovedErrorValue =
     !std::is_lvalue_reference_v<Kind> && ErrorKindType<std::remove_const_t<Kind>>;
-
-// AnError
-//
-// The type of an argument to Join()'s variadic form: sentinel::Error itself.
-template <class Argument>
-concept AnError = std::same_as<std::remove_cvref_t<Argument>, Error>;
 
 // Error
 //
@@ -151,10 +198,11 @@ class SENTINEL_OWNER Error {
 #pragma clang diagnostic pop
 #endif
 
-  // An Error that owns `value`, moved into an allocation of its own. Implicit, so that a
-  // function that returns an Error can return a value of any kind.
+  // An Error that owns `value`, moved into an allocation of its own, made at `where`. Implicit,
+  // so that a function that returns an Error can return a value of any kind.
   template <MovedErrorValue Kind>
-  Error(Kind&& value);  // NOLINT(google-explicit-constructor,*-forwarding-reference-overload)
+  Error(Kind&& value,  // NOLINT(google-explicit-constructor,*-forwarding-reference-overload)
+        SourceLocation where = internal::StdSourceLocation::current());
 
   constexpr Error(const Error& other) noexcept;
   constexpr Error(Error&& other) noexcept;
@@ -199,12 +247,31 @@ class SENTINEL_OWNER Error {
 
 // MakeError<Kind>()
 //
-// An Error that owns a Kind constructed from `args`, in exactly one allocation. For a
-// SentinelError, `MakeError<SentinelError>(text)` copies the text into that allocation, so that
-// the Error never depends on where the text came from; it then equals every SentinelError with
-// the same text, the sentinels among them.
-template <ErrorKindType Kind, class... Args>
-[[nodiscard]] Error MakeError(Args&&... args);
+// An Error that owns a Kind constructed from `args`, in exactly one allocation, and records where
+// it was called from. For a SentinelError, `MakeError<SentinelError>(text)` copies the text into
+// that allocation, so that the Error never depends on where the text came from; it then equals
+// every SentinelError with the same text, the sentinels among them.
+//
+// It takes up to six arguments: C++ has no way to default a parameter after a pack. A kind made
+// from more is moved in: `sentinel::Error(Kind{a, b, c, d, e, f, g})`.
+template <ErrorKindType Kind>
+[[nodiscard]] Error MakeError(SourceLocation where = internal::StdSourceLocation::current());
+template <ErrorKindType Kind, class A>
+[[nodiscard]] Error MakeError(A&& a, SourceLocation where = internal::StdSourceLocation::current());
+template <ErrorKindType Kind, class A, class B>
+[[nodiscard]] Error MakeError(A&& a, B&& b, SourceLocation where = internal::StdSourceLocation::current());
+template <ErrorKindType Kind, class A, class B, class C>
+[[nodiscard]] Error MakeError(A&& a, B&& b, C&& c,
+                              SourceLocation where = internal::StdSourceLocation::current());
+template <ErrorKindType Kind, class A, class B, class C, class D>
+[[nodiscard]] Error MakeError(A&& a, B&& b, C&& c, D&& d,
+                              SourceLocation where = internal::StdSourceLocation::current());
+template <ErrorKindType Kind, class A, class B, class C, class D, class E>
+[[nodiscard]] Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e,
+                              SourceLocation where = internal::StdSourceLocation::current());
+template <ErrorKindType Kind, class A, class B, class C, class D, class E, class F>
+[[nodiscard]] Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e, F&& f,
+                              SourceLocation where = internal::StdSourceLocation::current());
 
 // Wrap()
 //
@@ -221,7 +288,8 @@ template <ErrorKindType Kind, class... Args>
 // allocation while that has room (four wraps with contexts of 32 bytes): an error that gains
 // context at each level of its way up stays in one or two allocations. Otherwise the wrap takes
 // one. The error below a wrap never changes: whatever refers to it goes on seeing it as it was.
-[[nodiscard]] SENTINEL_API Error Wrap(Error cause, std::string_view context);
+[[nodiscard]] SENTINEL_API Error Wrap(Error cause, std::string_view context,
+                                      SourceLocation where = internal::StdSourceLocation::current());
 
 // Describe()
 //
@@ -230,7 +298,8 @@ template <ErrorKindType Kind, class... Args>
 // own words and counts as a condition the program decides on, such as
 // `Describe(kBadInput, "bad user id \"abc\"")`. The text is copied; it is stacked on its
 // condition, or takes an allocation, as a Wrap() does. An empty condition gives an empty result.
-[[nodiscard]] SENTINEL_API Error Describe(Error condition, std::string_view text);
+[[nodiscard]] SENTINEL_API Error Describe(Error condition, std::string_view text,
+                                          SourceLocation where = internal::StdSourceLocation::current());
 
 // Join()
 //
@@ -238,13 +307,17 @@ template <ErrorKindType Kind, class... Args>
 // Find() reach each of them; its text is their texts, each after a line feed but the first,
 // built when first asked, as a Wrap()'s is. Made in one allocation. If every error given is
 // empty, the result is empty.
-[[nodiscard]] SENTINEL_API Error Join(std::span<const Error> errors);
-[[nodiscard]] SENTINEL_API Error Join(std::initializer_list<Error> errors);
-template <AnError... Errors>
-[[nodiscard]] Error Join(const Errors&... errors) {
-  const std::array<Error, sizeof...(Errors)> all{errors...};
-  return Join(std::span<const Error>(all));
-}
+//
+// Up to eight errors may be given one by one, `Join(a, b, c)`; more, as a list or a span.
+[[nodiscard]] SENTINEL_API Error Join(std::span<const Error> errors,
+                                      SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error Join(std::initializer_list<Error> errors,
+                                      SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error Join(const Error& first, const Error& second = {},
+                                      const Error& third = {}, const Error& fourth = {},
+                                      const Error& fifth = {}, const Error& sixth = {},
+                                      const Error& seventh = {}, const Error& eighth = {},
+                                      SourceLocation where = internal::StdSourceLocation::current());
 
 // operator<<
 //
@@ -346,7 +419,7 @@ class [[nodiscard]] Failure {
 // gives it back. Made in one allocation; `err` is wrapped, not copied. An empty `err` gives an
 // empty result.
 template <class T>
-[[nodiscard]] Error Attach(Error err, T value);
+[[nodiscard]] Error Attach(Error err, T value, SourceLocation where = internal::StdSourceLocation::current());
 
 // Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
 // `err` and what it wraps, nearest first as Find<Kind>() searches, or null.
@@ -396,8 +469,9 @@ class ExceptionError final : public ErrorKind<ExceptionError> {
 // FromCurrentException()
 //
 // In a catch block, the exception being handled as an error: the Error that an ErrorException
-// holds, or an ExceptionError. Empty outside a catch block. Throws what allocating throws.
-[[nodiscard]] Error FromCurrentException();
+// holds, or an ExceptionError made here. Empty outside a catch block. Throws what allocating
+// throws.
+[[nodiscard]] Error FromCurrentException(SourceLocation where = internal::StdSourceLocation::current());
 
 // ThrowIfError()
 //
@@ -405,6 +479,57 @@ class ExceptionError final : public ErrorKind<ExceptionError> {
 // failures as exceptions.
 void ThrowIfError(Error err);
 #endif
+
+// SourceOf()
+//
+// Where the error that `err` holds was made: the caller of the call that made it, MakeError(),
+// Wrap(), Describe(), Join(), Attach(), FromErrno() and the others, an Error made from a value
+// moved in, and the propagation macros where they add context. Null for an empty error, a
+// constant, which is made by no call, and where std::source_location is missing. The location
+// is kept in the error's allocation and lives as long as the error.
+//
+// An Error knows where any value it owns was made. A borrowed ErrorRef cannot tell whether its
+// value is owned, so for an ErrorRef it is known only for the wraps, joins and attachments that
+// this library makes; for other kinds it is null, and the Error that owns the value tells.
+// Verbose() shows the location of every error a chain is made of.
+template <std::same_as<Error> Owned>  // an Error itself, not what converts to one
+[[nodiscard]] const SourceLocation* SourceOf(const Owned& err SENTINEL_LIFETIME_BOUND) noexcept;
+[[nodiscard]] const SourceLocation* SourceOf(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept;
+
+// Verbose
+//
+// The verbose form of an error, for logs and test failures: `out << sentinel::Verbose(err)`, and
+// std::format("{:v}", err). One line per error that `err` reaches, each after the error that
+// wraps it, indented by two spaces per level (at most 32 levels), which says:
+//
+//   sentinel::Wrap "loading config /x.conf" at src/config.cpp:31
+//     [1] sentinel::CodeError "No such file or directory" at src/files.cpp:12
+//
+// its kind's name; its own part of the text, quoted, with quotes, backslashes and control
+// characters escaped (a Wrap's context, not its cause's text again; a Join has none of its own);
+// an attached value, after "= ", where it can be printed with operator<< or std::format; and
+// where it was made, where that is known. An error reached more than once, shared or in a cycle,
+// is numbered where it is first printed, `[1]`, and after that only referred to, `see [1]`, so
+// that every error is printed once. An empty error is written "<no error>". Only the plain form,
+// `<<` and "{}", is the error's text.
+//
+// It keeps what it is given by reference, so it is used in the expression that makes it. Writing
+// it allocates, and throws std::bad_alloc where that fails.
+class SENTINEL_BORROWER Verbose {
+ public:
+  template <std::same_as<Error> Owned>  // an Error itself, not what converts to one
+  explicit Verbose(const Owned& err SENTINEL_LIFETIME_BOUND) noexcept : err_(err), owned_(&err) {}
+  explicit Verbose(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept : err_(err) {}
+
+  // The verbose form, as a string.
+  [[nodiscard]] SENTINEL_API std::string Text() const;
+
+ private:
+  ErrorRef err_;
+  const Error* owned_ = nullptr;  // the Error that holds err_, which knows where it was made
+};
+
+SENTINEL_API std::ostream& operator<<(std::ostream& out, const Verbose& verbose);
 
 // The text written for an empty Error or ErrorRef.
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error>";
@@ -422,19 +547,48 @@ SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
 #include "internal/propagation.h"  // IWYU pragma: export
 
 #if defined(__cpp_lib_format)
+#include <algorithm>
 #include <format>
 
 // Formats an ErrorRef, an Error or a value of any kind as its text, or "<no error>", with the
-// options of a string.
+// options of a string; or, with "{:v}" and no other option, in its verbose form (see Verbose).
 template <>
 struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
+  constexpr auto parse(std::format_parse_context& context) {
+    const auto* at = context.begin();
+    if (at != context.end() && *at == 'v') {
+      verbose_ = true;
+      ++at;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the format
+      if (at != context.end() && *at != '}') {
+        throw std::format_error("sentinel: \"{:v}\" takes no other option");
+      }
+      return at;
+    }
+    return std::formatter<std::string_view>::parse(context);
+  }
   auto format(sentinel::ErrorRef err, std::format_context& context) const {
-    return std::formatter<std::string_view>::format(err ? err->Error() : sentinel::kNoErrorText,
-                                                    context);
+    return verbose_ ? Write(sentinel::Verbose(err).Text(), context)
+                    : std::formatter<std::string_view>::format(
+                          err ? err->Error() : sentinel::kNoErrorText, context);
+  }
+
+ protected:
+  [[nodiscard]] bool IsVerbose() const noexcept { return verbose_; }
+  static auto Write(std::string_view text, std::format_context& context) {
+    return std::copy(text.begin(), text.end(), context.out());
+  }
+
+ private:
+  bool verbose_ = false;
+};
+// An Error's verbose form knows where each value it owns was made.
+template <>
+struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {
+  auto format(const sentinel::Error& err, std::format_context& context) const {
+    return IsVerbose() ? Write(sentinel::Verbose(err).Text(), context)
+                       : std::formatter<sentinel::ErrorRef>::format(err, context);
   }
 };
-template <>
-struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {};
 template <std::derived_from<sentinel::ErrorValue> Value>
 struct std::formatter<Value> : std::formatter<sentinel::ErrorRef> {};
 #endif

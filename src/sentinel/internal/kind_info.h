@@ -13,6 +13,8 @@ namespace sentinel {
 inline namespace v1 {
 namespace internal {
 
+struct OwnedKindHooks;  // in owner.h
+
 // How two values of one kind are compared as errors.
 enum class Equality : unsigned char {
   kNone,        // no operator==: a value is equal to nothing, not even to itself
@@ -50,6 +52,10 @@ struct ErrorKindInfo {
   std::string_view plain_name;
   std::size_t size;
   std::size_t alignment;
+  // For the library's own kinds that carry a value or keep their causes, what they tell of
+  // themselves to the verbose form and SourceOf(); null for every other kind. Matching never
+  // reads it.
+  const OwnedKindHooks* owned_hooks;
 };
 
 // One object per program image, whose address tells images apart.
@@ -157,7 +163,11 @@ constexpr ErrorKindInfo MakeKindInfo() noexcept {
                      .type = TypeInfo<Kind>(),
                      .plain_name = PlainName<Kind>(),
                      .size = sizeof(Kind),
-                     .alignment = alignof(Kind)};
+                     .alignment = alignof(Kind),
+                     .owned_hooks = nullptr};
+  if constexpr (requires { Kind::SentinelOwnedHooks(); }) {
+    info.owned_hooks = Kind::SentinelOwnedHooks();
+  }
   if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
     info.matches_wrapped = &MatchesWrapped;
   }

@@ -35,6 +35,8 @@ struct Owner {
   Destroyer destroy = nullptr;
   // The value that the block's Errors refer to: its first, or the last wrap stacked on it.
   const ErrorValue* value = nullptr;
+  // Where the first value was made; a wrap keeps its own (see SourceOf()).
+  SourceLocation where{};
 
   // The Error that takes over this owner's one reference.
   [[nodiscard]] Error Take() noexcept { return Error(this); }
@@ -92,12 +94,12 @@ void Destroy(Owner* owner) noexcept {
 }
 
 // An Error that owns a Kind, made in one allocation, a block, that holds the Owner, the Kind and
-// `extra_size` bytes after it for the Kind's own use (a text, say). `make(where, extra)`
-// constructs the Kind at `where` and returns it; `extra` is aligned as the Kind is. A size that
-// no allocation can have fails as any failed allocation does, with std::bad_alloc; if `make`
-// throws, the allocation is freed.
+// `extra_size` bytes after it for the Kind's own use (a text, say), and records that it was made
+// at `made_at`. `make(where, extra)` constructs the Kind at `where` and returns it; `extra` is
+// aligned as the Kind is. A size that no allocation can have fails as any failed allocation
+// does, with std::bad_alloc; if `make` throws, the allocation is freed.
 template <class Kind, class Make>
-Error Own(std::size_t extra_size, Make&& make) {
+Error Own(std::size_t extra_size, Make&& make, SourceLocation made_at) {
   constexpr std::size_t kOffset = kValueOffset<Kind>;
   constexpr std::size_t kFixed = kOffset + sizeof(Kind);
   // A size past what size_t holds asks operator new for the most it can, which fails.
@@ -122,11 +124,20 @@ Error Own(std::size_t extra_size, Make&& make) {
   auto* const owner = ::new (storage) Owner{};
   owner->destroy = &Destroy<Kind>;
   owner->value = value;
+  owner->where = made_at;
   guard.storage = nullptr;
   return owner->Take();
 }
 
 // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+
+// The Owner of a value of a Kind that is always the first value of its block, made by Own().
+template <class Kind>
+const Owner& OwnerOfFirst(const Kind& value) noexcept {
+  // NOLINTNEXTLINE(*-reinterpret-cast): the block begins with its Owner
+  return *std::launder(reinterpret_cast<const Owner*>(
+      reinterpret_cast<const std::byte*>(&value) - kValueOffset<Kind>));  // NOLINT(*-reinterpret-cast)
+}
 
 // Copies `size` bytes from `from` to `to`. Texts of 16 bytes or fewer, the contexts of most
 // wraps, are copied as two words that may overlap, without a call.
@@ -168,24 +179,115 @@ std::string_view SentinelTextOf(Args&&... args) noexcept {
 namespace sentinel {
 inline namespace v1 {
 
+// What every MakeError() does, for a call made at `made_at`.
+namespace internal {
 template <ErrorKindType Kind, class... Args>
-Error MakeError(Args&&... args) {
+Error MakeErrorAt(SourceLocation made_at, Args&&... args) {
   if constexpr (std::is_same_v<Kind, SentinelError>) {
-    const std::string_view text = internal::SentinelTextOf(std::forward<Args>(args)...);
-    return internal::Own<SentinelError>(text.size(), [text](void* where, std::byte* extra) {
-      // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
-      return ::new (where) SentinelError(internal::KeepText(extra, text));
-    });
+    const std::string_view text = SentinelTextOf(std::forward<Args>(args)...);
+    return Own<SentinelError>(
+        text.size(),
+        [text](void* where, std::byte* extra) {
+          // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
+          return ::new (where) SentinelError(KeepText(extra, text));
+        },
+        made_at);
   } else {
-    return internal::Own<Kind>(0, [&args...](void* where, std::byte* /*extra*/) {
-      return ::new (where) Kind(std::forward<Args>(args)...);
-    });
+    return Own<Kind>(
+        0,
+        [&args...](void* where, std::byte* /*extra*/) {
+          return ::new (where) Kind(std::forward<Args>(args)...);
+        },
+        made_at);
   }
 }
 
+// Where a value was made, as SourceOf() gives it: null for one that records none.
+inline const SourceLocation* Recorded(const SourceLocation& where) noexcept {
+  return where.Line() == 0 ? nullptr : &where;
+}
+
+inline const SourceLocation* RecordedAt(const void* where) noexcept {
+  return where == nullptr ? nullptr : Recorded(*static_cast<const SourceLocation*>(where));
+}
+
+// What SourceOf() asks of the library, out of line: where `value` was made, where it is a wrap,
+// join or attachment of this library's, or else, with `owner`, the Owner of the block whose
+// Errors refer to it, where the block's first value was; null if it is not known. A pointer to a
+// SourceLocation as the library's build spells it, which is the size of one pointer with or
+// without std::source_location: null, or one whose line() is 0, where it has none.
+[[nodiscard]] SENTINEL_API const void* WhereOf(const ErrorValue& value,
+                                               const Owner* owner) noexcept;
+
+// What the library's own kinds that carry a value or keep their causes tell Verbose() and
+// SourceOf() of themselves (see OwnedKindHooks in kind_info.h).
+struct OwnedKindHooks {
+  // Where the value was made: it is always the first value of a block.
+  const SourceLocation* (*where)(const ErrorValue& err) noexcept;
+  // The Error that keeps the error at `index` in the value's Wrapped().
+  const Error* (*kept)(const ErrorValue& err, std::size_t index) noexcept;
+  // Writes the value it carries, where it can be printed; null where it cannot.
+  void (*write_value)(std::ostream& out, const ErrorValue& err);
+};
+
+}  // namespace internal
+
+template <ErrorKindType Kind>
+Error MakeError(SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where);
+}
+template <ErrorKindType Kind, class A>
+Error MakeError(A&& a, SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a));
+}
+template <ErrorKindType Kind, class A, class B>
+Error MakeError(A&& a, B&& b, SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b));
+}
+template <ErrorKindType Kind, class A, class B, class C>
+Error MakeError(A&& a, B&& b, C&& c, SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
+                                     std::forward<C>(c));
+}
+template <ErrorKindType Kind, class A, class B, class C, class D>
+Error MakeError(A&& a, B&& b, C&& c, D&& d, SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
+                                     std::forward<C>(c), std::forward<D>(d));
+}
+template <ErrorKindType Kind, class A, class B, class C, class D, class E>
+Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e, SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
+                                     std::forward<C>(c), std::forward<D>(d), std::forward<E>(e));
+}
+template <ErrorKindType Kind, class A, class B, class C, class D, class E, class F>
+Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e, F&& f, SourceLocation where) {
+  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
+                                     std::forward<C>(c), std::forward<D>(d), std::forward<E>(e),
+                                     std::forward<F>(f));
+}
+
 template <MovedErrorValue Kind>
-Error::Error(Kind&& value)  // NOLINT(bugprone-forwarding-reference-overload): rvalues only
-    : Error(MakeError<std::remove_const_t<Kind>>(std::forward<Kind>(value))) {}
+Error::Error(Kind&& value,  // NOLINT(bugprone-forwarding-reference-overload): rvalues only
+             SourceLocation where)
+    : Error(internal::MakeErrorAt<std::remove_const_t<Kind>>(where, std::forward<Kind>(value))) {}
+
+template <std::same_as<Error> Owned>
+const SourceLocation* SourceOf(const Owned& err) noexcept {
+  if (!err) {
+    return nullptr;
+  }
+  return internal::RecordedAt(internal::WhereOf(*err, internal::Owner::Of(err)));
+}
+
+inline const SourceLocation* SourceOf(ErrorRef err) noexcept {
+  if (!err) {
+    return nullptr;
+  }
+  if (const internal::OwnedKindHooks* hooks = err->KindInfo().owned_hooks) {
+    return hooks->where(*err);
+  }
+  return internal::RecordedAt(internal::WhereOf(*err, nullptr));
+}
 
 inline Error::Error(internal::Owner* owner) noexcept
     : value_(std::bit_cast<const ErrorValue*>(std::bit_cast<std::uintptr_t>(owner) | 1U)) {}

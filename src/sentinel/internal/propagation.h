@@ -9,6 +9,11 @@
 #error "internal/propagation.h is included by owned_errors.h; include that instead"
 #endif
 
+#include <ostream>
+#if defined(__cpp_lib_format)
+#include <format>
+#endif
+
 #if defined(__cpp_exceptions) && (defined(__GLIBCXX__) || defined(_LIBCPP_VERSION))
 #include <cxxabi.h>
 
@@ -111,21 +116,64 @@ class Attached final : public ErrorKind<Attached<T>> {
   [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override { return wrapped_; }
   [[nodiscard]] constexpr const T& Value() const noexcept { return value_; }
 
+  [[nodiscard]] const sentinel::Error& Cause() const noexcept { return cause_; }
+
+  // What it tells the verbose form and SourceOf() of itself.
+  static constexpr const OwnedKindHooks* SentinelOwnedHooks() noexcept;
+
  private:
   sentinel::Error cause_;
   std::array<ErrorRef, 1> wrapped_;
   T value_;
 };
 
+template <class T>
+const Attached<T>& AsAttached(const ErrorValue& err) noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): its record says so
+  return static_cast<const Attached<T>&>(err);
+}
+
+// Writes an attached T with its operator<<, or else, where <format> has it, its std::formatter;
+// null for a T that can be printed neither way.
+template <class T>
+constexpr void (*WriterOfAttached())(std::ostream&, const ErrorValue&) {
+  if constexpr (requires(std::ostream& out, const T& value) { out << value; }) {
+    return [](std::ostream& out, const ErrorValue& err) { out << AsAttached<T>(err).Value(); };
+#if defined(__cpp_lib_format)
+  } else if constexpr (std::is_default_constructible_v<std::formatter<T, char>>) {
+    return [](std::ostream& out, const ErrorValue& err) {
+      out << std::format("{}", AsAttached<T>(err).Value());
+    };
+#endif
+  } else {
+    return nullptr;
+  }
+}
+
+template <class T>
+inline constexpr OwnedKindHooks kAttachedHooks{
+    .where = [](const ErrorValue& err) noexcept {
+      return Recorded(OwnerOfFirst(AsAttached<T>(err)).where);
+    },
+    .kept = [](const ErrorValue& err, std::size_t /*index*/) noexcept {
+      return &AsAttached<T>(err).Cause();
+    },
+    .write_value = WriterOfAttached<T>()};
+
+template <class T>
+constexpr const OwnedKindHooks* Attached<T>::SentinelOwnedHooks() noexcept {
+  return &kAttachedHooks<T>;
+}
+
 }  // namespace internal
 
 template <class T>
-Error Attach(Error err, T value) {
+Error Attach(Error err, T value, SourceLocation where) {
   static_assert(!std::is_reference_v<T> && !std::is_const_v<T>);
   if (!err) {
     return {};
   }
-  return MakeError<internal::Attached<T>>(std::move(err), std::move(value));
+  return internal::MakeErrorAt<internal::Attached<T>>(where, std::move(err), std::move(value));
 }
 
 template <class T>
@@ -162,7 +210,7 @@ inline ErrorException::ErrorException(Error err)
 
 inline const char* ErrorException::what() const noexcept { return what_->Error().data(); }
 
-inline Error FromCurrentException() {
+inline Error FromCurrentException(SourceLocation where) {
   const std::exception_ptr current = std::current_exception();
   if (!current) {
     return {};
@@ -172,9 +220,10 @@ inline Error FromCurrentException() {
   } catch (const ErrorException& exception) {
     return exception.error();
   } catch (const std::exception& exception) {
-    return MakeError<ExceptionError>(current, exception.what());
+    return internal::MakeErrorAt<ExceptionError>(where, current, exception.what());
   } catch (...) {
-    return MakeError<ExceptionError>(current, internal::CurrentExceptionTypeName());
+    return internal::MakeErrorAt<ExceptionError>(where, current,
+                                                 internal::CurrentExceptionTypeName());
   }
 }
 

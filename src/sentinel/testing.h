@@ -1,0 +1,203 @@
+// sentinel/testing.h: GoogleTest matchers for errors, for the tests of code that returns them.
+// Only a test that uses GoogleTest and gMock includes it; the library itself never does.
+//
+//   IsOk()              holds no error: an empty Error or ErrorRef, or an expected with a value.
+//   MatchesError(t)     holds an error that matches t, as Matches() decides.
+//   HasError<K>(m)      the nearest error of kind K among those it reaches, or the nearest
+//                       value of type K attached to it, satisfies the matcher m.
+//
+// Each takes an Error, an ErrorRef, or an expected whose error is an Error (std::expected or
+// tl::expected). Where an expectation fails, the message gives the error in its verbose form
+// (see Verbose), which names every error it reaches, its kind, its attached values and where it
+// was made:
+//
+//   EXPECT_THAT(LoadConfig("/x.conf"), sentinel::testing::MatchesError(kNotFound));
+//
+//   Value of: LoadConfig("/x.conf")
+//   Expected: holds an error that matches "not found"
+//     Actual: loading config /x.conf: permission denied, whose error is
+//   sentinel::Wrap "loading config /x.conf" at config.cpp:31
+//     test::Denied "permission denied" at files.cpp:12
+
+#ifndef SENTINEL_ERRORS_TESTING_H_
+#define SENTINEL_ERRORS_TESTING_H_
+
+#include <gmock/gmock.h>
+
+#include <concepts>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "owned_errors.h"
+
+namespace sentinel {
+inline namespace v1 {
+namespace internal {
+
+// The error that a matcher's argument holds, and the Error that keeps it, where there is one:
+// that one also tells where each value it owns was made.
+struct HeldError {
+  ErrorRef err;
+  const Error* owned = nullptr;
+
+  [[nodiscard]] std::string VerboseText() const {
+    return owned != nullptr ? Verbose(*owned).Text() : Verbose(err).Text();
+  }
+};
+
+template <std::same_as<Error> Owned>
+HeldError HeldBy(const Owned& err) noexcept {
+  return {err, &err};
+}
+inline HeldError HeldBy(ErrorRef err) noexcept { return {err}; }
+template <ExpectedOfError Result>
+HeldError HeldBy(const Result& result) noexcept {
+  return result.has_value() ? HeldError{} : HeldBy(result.error());
+}
+
+// What a failed expectation shows of the error: its verbose form, on lines of its own.
+inline void ExplainError(const HeldError& held, ::testing::MatchResultListener* listener) {
+  if (listener->IsInterested()) {
+    *listener << "whose error is\n" << held.VerboseText();
+  }
+}
+
+class IsOkMatcher {
+ public:
+  template <class Actual>
+  bool MatchAndExplain(const Actual& actual, ::testing::MatchResultListener* listener) const {
+    const HeldError held = HeldBy(actual);
+    if (!held.err) {
+      return true;
+    }
+    ExplainError(held, listener);
+    return false;
+  }
+  void DescribeTo(std::ostream* out) const { *out << "holds no error"; }
+  void DescribeNegationTo(std::ostream* out) const { *out << "holds an error"; }
+};
+
+// The target is kept: an Error's copy, or a handle to an object that outlives the matcher, a
+// constant above all.
+class MatchesErrorMatcher {
+ public:
+  explicit MatchesErrorMatcher(Error target) noexcept : owned_(std::move(target)) {}
+  explicit MatchesErrorMatcher(ErrorRef target) noexcept : borrowed_(target) {}
+
+  template <class Actual>
+  bool MatchAndExplain(const Actual& actual, ::testing::MatchResultListener* listener) const {
+    const HeldError held = HeldBy(actual);
+    if (Matches(held.err, Target())) {
+      return true;
+    }
+    ExplainError(held, listener);
+    return false;
+  }
+  void DescribeTo(std::ostream* out) const { Describe(*out, "holds an error that matches "); }
+  void DescribeNegationTo(std::ostream* out) const {
+    Describe(*out, "holds no error that matches ");
+  }
+
+ private:
+  [[nodiscard]] ErrorRef Target() const noexcept { return owned_ ? ErrorRef(owned_) : borrowed_; }
+  void Describe(std::ostream& out, const char* what) const {
+    out << what;
+    if (const ErrorRef target = Target()) {
+      out << '"' << target->Error() << '"';
+    } else {
+      out << kNoErrorText;
+    }
+  }
+
+  Error owned_;
+  ErrorRef borrowed_;
+};
+
+template <class Kind>
+class HasErrorMatcher {
+ public:
+  explicit HasErrorMatcher(::testing::Matcher<const Kind&> matcher) : matcher_(std::move(matcher)) {}
+
+  template <class Actual>
+  bool MatchAndExplain(const Actual& actual, ::testing::MatchResultListener* listener) const {
+    const HeldError held = HeldBy(actual);
+    const Kind* const found = Find<Kind>(held.err);
+    if (found == nullptr) {
+      if (listener->IsInterested()) {
+        *listener << "which holds no " << ::testing::internal::GetTypeName<Kind>() << ", ";
+      }
+      ExplainError(held, listener);
+      return false;
+    }
+    ::testing::StringMatchResultListener inner;
+    if (matcher_.MatchAndExplain(*found, &inner)) {
+      return true;
+    }
+    if (listener->IsInterested()) {
+      *listener << "whose " << ::testing::internal::GetTypeName<Kind>() << " is "
+                << ::testing::PrintToString(*found);
+      if (!inner.str().empty()) {
+        *listener << ", " << inner.str();
+      }
+      *listener << ", and ";
+    }
+    ExplainError(held, listener);
+    return false;
+  }
+  void DescribeTo(std::ostream* out) const {
+    *out << "holds a " << ::testing::internal::GetTypeName<Kind>() << " that ";
+    matcher_.DescribeTo(out);
+  }
+  void DescribeNegationTo(std::ostream* out) const {
+    *out << "holds no " << ::testing::internal::GetTypeName<Kind>() << " that ";
+    matcher_.DescribeTo(out);
+  }
+
+ private:
+  ::testing::Matcher<const Kind&> matcher_;
+};
+
+}  // namespace internal
+
+namespace testing {
+
+// IsOk()
+//
+// Matches an Error or ErrorRef that is empty, and an expected that holds a value.
+inline auto IsOk() { return ::testing::MakePolymorphicMatcher(internal::IsOkMatcher{}); }
+
+// MatchesError()
+//
+// Matches what holds an error that matches `target`, as Matches(err, target) decides: what
+// holds no error matches only an empty target. The matcher keeps a copy of an Error target; a
+// target of any other type, a constant or a kind's value, must outlive it.
+template <std::same_as<Error> Owned>
+auto MatchesError(const Owned& target) {
+  return ::testing::MakePolymorphicMatcher(internal::MatchesErrorMatcher(target));
+}
+inline auto MatchesError(ErrorRef target) {
+  return ::testing::MakePolymorphicMatcher(internal::MatchesErrorMatcher(target));
+}
+
+// HasError<Kind>()
+//
+// Matches what holds an error that reaches an error of kind Kind, nearest first as Find<Kind>()
+// looks, or, for a Kind that is not an error kind, a value of type Kind attached to it, and
+// where that error or value satisfies `matcher` (anything, if none is given):
+//
+//   EXPECT_THAT(err, sentinel::testing::HasError<ParseFailed>(
+//                        ::testing::Property(&ParseFailed::Line, 12)));
+//   EXPECT_THAT(err, sentinel::testing::HasError<std::string>("/x.conf"));
+template <class Kind, class Inner = decltype(::testing::_)>
+auto HasError(Inner matcher = ::testing::_) {
+  return ::testing::MakePolymorphicMatcher(
+      internal::HasErrorMatcher<Kind>(::testing::MatcherCast<const Kind&>(std::move(matcher))));
+}
+
+}  // namespace testing
+}  // namespace v1
+}  // namespace sentinel
+
+#endif  // SENTINEL_ERRORS_TESTING_H_

@@ -1,0 +1,231 @@
+// The verbose form of an error: every error it reaches, one per line, as Verbose documents.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
+#include <cxxabi.h>
+#endif
+
+#include "library/library_kinds.h"
+#include "sentinel/owned_errors.h"
+
+namespace sentinel {
+inline namespace v1 {
+
+namespace {
+
+// Deeper errors are indented as these many levels are: a chain of a million wraps stays a million
+// lines, not a million squared characters.
+constexpr std::size_t kMostIndentedLevels = 32;
+
+// The name of a kind's C++ type, as the platform spells it, without the library's inline
+// namespace.
+std::string TypeName(const std::type_info& type) {
+  std::string name = type.name();
+#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  if (demangled != nullptr) {
+    name = demangled.get();
+  }
+#endif
+  constexpr std::string_view kInline = "sentinel::v1::";
+  for (std::size_t at = name.find(kInline); at != std::string::npos; at = name.find(kInline, at)) {
+    name.erase(at + std::string_view("sentinel::").size(), std::string_view("v1::").size());
+  }
+  return name;
+}
+
+std::string KindName(const ErrorValue& err, internal::LibraryKind::Which which) {
+  switch (which) {
+    case internal::LibraryKind::kWrap:
+      return "sentinel::Wrap";
+    case internal::LibraryKind::kDescribe:
+      return "sentinel::Describe";
+    case internal::LibraryKind::kJoin:
+      return "sentinel::Join";
+    case internal::LibraryKind::kNone:
+      break;
+  }
+  const internal::ErrorKindInfo& kind = err.KindInfo();
+  if (kind.owned_hooks != nullptr) {
+    return "sentinel::Attach";
+  }
+  if (kind.type != nullptr) {
+    return TypeName(*kind.type);
+  }
+  if (!kind.plain_name.empty()) {
+    return std::string(kind.plain_name);
+  }
+  return "<a kind without a name>";
+}
+
+// `text` in double quotes, with quotes, backslashes and control characters escaped, so that a
+// text of several lines stays on one.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
+          std::array<char, 5> hex{};
+          std::snprintf(hex.data(), hex.size(), "\\x%02x", static_cast<unsigned char>(c));
+          out += hex.data();
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// Appends `number` in decimal. Not with std::to_string, whose digit table GCC makes a unique
+// symbol, which the shared library would export and which would keep it from being unloaded.
+void AppendNumber(std::string& out, unsigned long long number) {
+  std::array<char, 24> digits{};
+  const int size = std::snprintf(digits.data(), digits.size(), "%llu", number);
+  out.append(digits.data(), static_cast<std::size_t>(size));
+}
+
+// An error to be printed: what it is, the Error that keeps it where that is known, and how many
+// wraps lead to it on the path that reached it.
+struct Reached {
+  const ErrorValue* err;
+  const Error* kept;
+  std::size_t depth;
+};
+
+// How often the walk arrives at an error, and, once it is printed, its number or 0.
+struct Arrivals {
+  std::size_t count = 0;
+  std::size_t number = 0;
+  bool printed = false;
+};
+
+// Pushes what `err` wraps, so that the first of its list is popped first.
+void PushWrapped(std::vector<Reached>& to_visit, const Reached& from) {
+  const std::span<const ErrorRef> wrapped = from.err->Wrapped();
+  for (std::size_t i = wrapped.size(); i-- > 0;) {
+    if (wrapped[i]) {
+      to_visit.push_back({&*wrapped[i], internal::KeptAt(*from.err, i), from.depth + 1});
+    }
+  }
+}
+
+void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
+  out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
+  if (arrivals.count > 1) {
+    out += '[';
+    AppendNumber(out, arrivals.number);
+    out += "] ";
+  }
+  const ErrorValue& err = *at.err;
+  const internal::LibraryKind library = internal::LibraryKindOf(err);
+  out += KindName(err, library.which);
+  const internal::OwnedKindHooks* const hooks = err.KindInfo().owned_hooks;
+  if (library.which == internal::LibraryKind::kWrap ||
+      library.which == internal::LibraryKind::kDescribe) {
+    out += ' ';
+    AppendQuoted(out, library.own);
+  } else if (library.which == internal::LibraryKind::kNone && hooks == nullptr) {
+    out += ' ';
+    AppendQuoted(out, err.Error());
+  }
+  if (hooks != nullptr && hooks->write_value != nullptr) {
+    std::ostringstream value;
+    hooks->write_value(value, err);
+    out += " = ";
+    out += value.str();
+  }
+  const SourceLocation* const where =
+      at.kept != nullptr ? SourceOf(*at.kept) : SourceOf(ErrorRef(err));
+  if (where != nullptr) {
+    out += " at ";
+    out += where->FileName();
+    out += ':';
+    AppendNumber(out, where->Line());
+  }
+  out += '\n';
+}
+
+std::string VerboseText(ErrorRef top, const Error* kept) {
+  if (!top) {
+    return std::string(kNoErrorText);
+  }
+  // First how often each error is arrived at, so that one arrived at more than once is numbered
+  // where it is first printed; then the lines, each error after the one that wraps it. Both walk
+  // with a stack of their own, never recursively.
+  std::unordered_map<const ErrorValue*, Arrivals> arrivals;
+  std::vector<Reached> to_visit{{&*top, kept, 0}};
+  while (!to_visit.empty()) {
+    const Reached at = to_visit.back();
+    to_visit.pop_back();
+    if (++arrivals[at.err].count == 1) {
+      PushWrapped(to_visit, at);
+    }
+  }
+  std::string out;
+  std::size_t numbered = 0;
+  to_visit.push_back({&*top, kept, 0});
+  while (!to_visit.empty()) {
+    const Reached at = to_visit.back();
+    to_visit.pop_back();
+    Arrivals& seen = arrivals[at.err];
+    if (seen.printed) {
+      out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
+      out += "see [";
+      AppendNumber(out, seen.number);
+      out += "]\n";
+      continue;
+    }
+    seen.printed = true;
+    if (seen.count > 1) {
+      seen.number = ++numbered;
+    }
+    AppendLine(out, at, seen);
+    PushWrapped(to_visit, at);
+  }
+  out.pop_back();  // the last line's line feed: lines are separated, as a Join's texts are
+  return out;
+}
+
+}  // namespace
+
+std::string Verbose::Text() const { return VerboseText(err_, owned_); }
+
+std::ostream& operator<<(std::ostream& out, const Verbose& verbose) {
+  const std::string text = verbose.Text();
+  return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace v1
+}  // namespace sentinel

@@ -1,0 +1,93 @@
+// The GoogleTest matchers of <sentinel/testing.h>: what they accept, for each type that holds an
+// error, and what a failed expectation says.
+
+#include <string>
+#include <utility>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <tl/expected.hpp>
+
+#include "sentinel/owned_errors.h"
+#include "sentinel/testing.h"
+#include "test_kinds.h"
+
+namespace {
+
+using sentinel::Error;
+using sentinel::ErrorRef;
+using sentinel::testing::HasError;
+using sentinel::testing::IsOk;
+using sentinel::testing::MatchesError;
+using ::testing::Not;
+
+using Result = tl::expected<int, Error>;
+
+Error NotFound() {
+  return sentinel::Wrap(sentinel::MakeError<test_kinds::Coded>(404), "loading /x.conf");
+}
+
+TEST(TestingMatchersTest, EachMatcherTakesAnErrorAHandleAndAnExpected) {
+  const Error failed = NotFound();
+  const Result failed_result = tl::unexpected(NotFound());
+  const Result worked = 7;
+
+  EXPECT_THAT(Error(), IsOk());
+  EXPECT_THAT(ErrorRef(), IsOk());
+  EXPECT_THAT(worked, IsOk());
+  EXPECT_THAT(failed, Not(IsOk()));
+  EXPECT_THAT(ErrorRef(failed), Not(IsOk()));
+  EXPECT_THAT(failed_result, Not(IsOk()));
+
+  const test_kinds::Coded not_found{404};
+  EXPECT_THAT(failed, MatchesError(not_found));
+  EXPECT_THAT(ErrorRef(failed), MatchesError(not_found));
+  EXPECT_THAT(failed_result, MatchesError(not_found));
+  EXPECT_THAT(failed, Not(MatchesError(sentinel::ErrId)));
+  EXPECT_THAT(worked, Not(MatchesError(not_found)));
+  EXPECT_THAT(Error(), MatchesError(ErrorRef()));
+  // An Error target is kept by the matcher, so a temporary one may be given.
+  EXPECT_THAT(failed, MatchesError(sentinel::MakeError<test_kinds::Coded>(404)));
+
+  EXPECT_THAT(failed, HasError<test_kinds::Coded>());
+  EXPECT_THAT(failed_result, HasError<test_kinds::Coded>(
+                                 ::testing::Property(&test_kinds::Coded::Code, 404)));
+  EXPECT_THAT(failed, Not(HasError<test_kinds::Coded>(
+                          ::testing::Property(&test_kinds::Coded::Code, 500))));
+  EXPECT_THAT(failed, Not(HasError<test_kinds::PlainError>()));
+  EXPECT_THAT(worked, Not(HasError<test_kinds::Coded>()));
+
+  const Error attached = sentinel::Attach(NotFound(), std::string("/x.conf"));
+  EXPECT_THAT(attached, HasError<std::string>("/x.conf"));
+  EXPECT_THAT(attached, HasError<std::string>(::testing::StartsWith("/x")));
+  EXPECT_THAT(attached, Not(HasError<std::string>("/y.conf")));
+  EXPECT_THAT(attached, Not(HasError<int>()));
+}
+
+TEST(TestingMatchersTest, AFailedExpectationGivesTheVerboseForm) {
+  const Error failed = NotFound();
+  const std::string verbose = sentinel::Verbose(failed).Text();
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, IsOk()), "whose error is\n" + verbose);
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, MatchesError(sentinel::ErrId)),
+                          "Expected: holds an error that matches \"Wrong ID\"");
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, MatchesError(sentinel::ErrId)), verbose);
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, HasError<test_kinds::PlainError>()),
+                          "which holds no test_kinds::PlainError, whose error is\n" + verbose);
+  const auto code_500 = HasError<test_kinds::Coded>(::testing::Property(&test_kinds::Coded::Code, 500));
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500),
+                          "whose test_kinds::Coded is coded, whose given property is 404");
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500), "and whose error is\n" + verbose);
+}
+
+TEST(TestingMatchersTest, TheMatchersDescribeThemselves) {
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(IsOk()), "holds no error");
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(IsOk(), true), "holds an error");
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(MatchesError(sentinel::ErrTest)),
+            "holds an error that matches \"Wrong Test\"");
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(HasError<std::string>("x")),
+            "holds a " + ::testing::internal::GetTypeName<std::string>() +
+                " that is equal to \"x\"");
+}
+
+}  // namespace
