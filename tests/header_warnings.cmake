@@ -1,5 +1,5 @@
-# Compiles header_warnings.cpp, which puts every part of the headers to work, and the code of the
-# README, as users would build them, with each compiler given, and fails if any compile warns:
+# Compiles header_warnings.cpp, which puts every part of the headers to work, the code of the
+# README and testing_header.cpp, which uses the GoogleTest matchers, as users would build them, with each compiler given, and fails if any compile warns:
 #   - under the project's own warnings, at every optimisation level, with and without the
 #     address and undefined-behaviour sanitizers (and the consumer project's program too);
 #   - under the warnings that users' builds turn on (cmake/Warnings.cmake), with -Werror, at -O0,
@@ -90,6 +90,14 @@ foreach(compiler IN LISTS COMPILERS)
       endforeach()
     endforeach()
   endforeach()
+  # The GoogleTest matchers, where gMock is installed, which is heavy to compile: once for each
+  # standard.
+  if(EXISTS /usr/include/gmock/gmock.h)
+    foreach(standard IN ITEMS c++20 c++2b)
+      compile(${CMAKE_CURRENT_LIST_DIR}/testing_header.cpp -std=${standard} -O2
+        ${users_warnings} -Werror)
+    endforeach()
+  endif()
 endforeach()
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} compiles warned")

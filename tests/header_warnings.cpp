@@ -28,6 +28,7 @@ int Use(sentinel::ErrorRef err, sentinel::ErrorRef target, std::string_view text
 sentinel::Error Owned(std::string_view text, int code, bool constant);
 std::size_t Decided(sentinel::ErrorRef err, int number, std::string_view text);
 std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref);
+std::string Traced(const sentinel::Error& err, sentinel::ErrorRef ref);
 sentinel::Error Propagated(std::string_view text, int code, bool fail);
 
 using test_kinds::Coded;
@@ -130,8 +131,22 @@ std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref) {
   }
 #if defined(__cpp_lib_format)
   out << std::format("{} {} {:>12}", err, ref, sentinel::ErrTest);
+  out << std::format("{:v} {:v} {:v}", err, ref, sentinel::ErrTest);
 #endif
   return out.str();
+}
+
+// The verbose form, and where errors were made.
+std::string Traced(const sentinel::Error& err, sentinel::ErrorRef ref) {
+  std::ostringstream out;
+  out << sentinel::Verbose(err) << sentinel::Verbose(ref) << sentinel::Verbose(sentinel::ErrId);
+  for (const sentinel::SourceLocation* where : {sentinel::SourceOf(err), sentinel::SourceOf(ref)}) {
+    if (where != nullptr) {
+      out << where->FileName() << ':' << where->Line() << ':' << where->Column() << ' '
+          << where->FunctionName();
+    }
+  }
+  return out.str() + sentinel::Verbose(sentinel::Attach(err, 1.5)).Text();
 }
 
 // Fail(), the propagation macros, Attach() and Find<T>(), and the exception bridge.

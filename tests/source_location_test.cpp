@@ -24,7 +24,7 @@ using sentinel::SourceOf;
 using test_kinds::Coded;
 
 // The line of a location, or 0 for none.
-unsigned LineOf(const sentinel::SourceLocation* where) {
+[[maybe_unused]] unsigned LineOf(const sentinel::SourceLocation* where) {
   return where == nullptr ? 0 : where->Line();
 }
 

@@ -115,7 +115,7 @@ class SourceLocation {
   [[nodiscard]] constexpr const char* FunctionName() const noexcept { return ""; }
 
  private:
-  const void* where_ = nullptr;  // the size that blocks keep for a location
+  [[maybe_unused]] const void* where_ = nullptr;  // the size that blocks keep for a location
 #endif
 };
 
@@ -566,7 +566,8 @@ struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
     }
     return std::formatter<std::string_view>::parse(context);
   }
-  auto format(sentinel::ErrorRef err, std::format_context& context) const {
+  std::format_context::iterator format(sentinel::ErrorRef err,
+                                       std::format_context& context) const {
     return verbose_ ? Write(sentinel::Verbose(err).Text(), context)
                     : std::formatter<std::string_view>::format(
                           err ? err->Error() : sentinel::kNoErrorText, context);
@@ -574,7 +575,8 @@ struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
 
  protected:
   [[nodiscard]] bool IsVerbose() const noexcept { return verbose_; }
-  static auto Write(std::string_view text, std::format_context& context) {
+  static std::format_context::iterator Write(std::string_view text,
+                                             std::format_context& context) {
     return std::copy(text.begin(), text.end(), context.out());
   }
 
@@ -584,7 +586,8 @@ struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
 // An Error's verbose form knows where each value it owns was made.
 template <>
 struct std::formatter<sentinel::Error> : std::formatter<sentinel::ErrorRef> {
-  auto format(const sentinel::Error& err, std::format_context& context) const {
+  std::format_context::iterator format(const sentinel::Error& err,
+                                       std::format_context& context) const {
     return IsVerbose() ? Write(sentinel::Verbose(err).Text(), context)
                        : std::formatter<sentinel::ErrorRef>::format(err, context);
   }
