@@ -6,14 +6,14 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 if(NOT TARGET GTest::gtest_main)
-  set(SENTINEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest
+  set(SENTINEL_GOOGLETEST_SOURCES /usr/src/googletest
     CACHE PATH "GoogleTest sources, with gMock, built when no installed package serves")
-  if(NOT EXISTS ${SENTINEL_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
-    message(FATAL_ERROR "No GoogleTest sources in ${SENTINEL_GOOGLETEST_SOURCE_DIR}: "
-      "install Debian's googletest package or set SENTINEL_GOOGLETEST_SOURCE_DIR.")
+  if(NOT EXISTS ${SENTINEL_GOOGLETEST_SOURCES}/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest sources in ${SENTINEL_GOOGLETEST_SOURCES}: "
+      "install Debian's googletest package or set SENTINEL_GOOGLETEST_SOURCES.")
   endif()
   set(INSTALL_GTEST OFF)
-  add_subdirectory(${SENTINEL_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
+  add_subdirectory(${SENTINEL_GOOGLETEST_SOURCES} ${PROJECT_BINARY_DIR}/googletest
     EXCLUDE_FROM_ALL SYSTEM)
 endif()
 if(NOT TARGET GTest::gmock)

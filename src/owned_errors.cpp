@@ -434,9 +434,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
     if (Block* const block = BlockWithRoom(*owner->value)) {
       const Block::Room room = block->Take(sizeof(WrapError), alignof(WrapError), own.size());
       if (room.value != nullptr) {
-        owner->value = ::new (room.value)
-            WrapError({}, *owner->value, internal::KeepText(room.text, own), what, *block, false,
-                      where);
+        owner->value = ::new (room.value) WrapError(
+            {}, *owner->value, internal::KeepText(room.text, own), what, *block, false, where);
         return std::move(cause);
       }
     }
@@ -460,8 +459,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
         auto* const block = ::new (extra) Block(room, room + room_size);
         // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-        return ::new (value) WrapError(std::move(cause), cause_value,
-                                       internal::KeepText(text, own), what, *block, true, where);
+        return ::new (value) WrapError(std::move(cause), cause_value, internal::KeepText(text, own),
+                                       what, *block, true, where);
       },
       where);
 }
@@ -546,8 +545,7 @@ const void* WhereOf(const ErrorValue& value, const Owner* owner) noexcept {
 
 LibraryKind LibraryKindOf(const ErrorValue& err) noexcept {
   if (const WrapError* wrap = AsWrap(err)) {
-    return {wrap->What() == WrapError::Part::kContext ? LibraryKind::kWrap
-                                                      : LibraryKind::kDescribe,
+    return {wrap->What() == WrapError::Part::kContext ? LibraryKind::kWrap : LibraryKind::kDescribe,
             wrap->Context()};
   }
   if (AsJoin(err) != nullptr) {

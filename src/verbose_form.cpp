@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -96,10 +96,11 @@ void AppendQuoted(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
-          std::array<char, 5> hex{};
-          std::snprintf(hex.data(), hex.size(), "\\x%02x", static_cast<unsigned char>(c));
-          out += hex.data();
+        if (const auto byte = static_cast<unsigned char>(c); byte < 0x20 || byte == 0x7f) {
+          constexpr std::string_view kHexDigits = "0123456789abcdef";
+          out += "\\x";
+          out += kHexDigits[byte / 16];
+          out += kHexDigits[byte % 16];
         } else {
           out += c;
         }
@@ -108,12 +109,17 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Appends `number` in decimal. Not with std::to_string, whose digit table GCC makes a unique
-// symbol, which the shared library would export and which would keep it from being unloaded.
-void AppendNumber(std::string& out, unsigned long long number) {
-  std::array<char, 24> digits{};
-  const int size = std::snprintf(digits.data(), digits.size(), "%llu", number);
-  out.append(digits.data(), static_cast<std::size_t>(size));
+// Appends `number` in decimal. Not with std::to_string or std::to_chars, whose digit table GCC
+// makes a unique symbol, which the shared library would export and which would keep it from
+// being unloaded.
+void AppendNumber(std::string& out, std::uint64_t number) {
+  std::array<char, 20> digits{};
+  std::size_t start = digits.size();
+  do {
+    digits.at(--start) = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
 }
 
 // An error to be printed: what it is, the Error that keeps it where that is known, and how many

@@ -114,8 +114,7 @@ TEST(DeepErrorsTest, TheVerboseFormOfAHundredThousandLevelsIsOneLineEach) {
   // Each join's line, and a line that refers to ErrId, printed once under the deepest join.
   EXPECT_EQ(lines(joins_text), 2 * kVerboseLevels + 1);
   const std::string deepest = wraps_text.substr(wraps_text.rfind('\n') + 1);
-  EXPECT_EQ(deepest.rfind(std::string(64, ' ') + "test_kinds::Coded \"coded\"", 0), 0U)
-      << deepest;
+  EXPECT_EQ(deepest.rfind(std::string(64, ' ') + "test_kinds::Coded \"coded\"", 0), 0U) << deepest;
   OnSmallStack(kSmallStack, [&] {
     wraps = Error{};
     joins = Error{};

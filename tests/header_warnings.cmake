@@ -84,6 +84,12 @@ foreach(compiler IN LISTS COMPILERS)
     if(compiler MATCHES "clang" AND NOT source MATCHES "header_warnings.cpp$")
       list(APPEND flags -Wno-unknown-warning-option -Wno-unsafe-buffer-usage)
     endif()
+    # GoogleTest's TEST() registers each test from a global constructor, which clang's
+    # -Wglobal-constructors warns of in every test program: the README's test is spared it.
+    file(READ ${source} source_text)
+    if(compiler MATCHES "clang" AND source_text MATCHES "#include <gtest/gtest.h>")
+      list(APPEND flags -Wno-global-constructors)
+    endif()
     foreach(standard IN ITEMS c++20 c++2b)
       foreach(level IN ITEMS -O0 -O2 -O3)
         compile(${source} -std=${standard} ${level} ${flags} -Werror)

@@ -144,6 +144,49 @@ TEST(PropagationTest, TheMacrosReturnWhatFailedToAnExpected) {
   }
 }
 
+// A macro that adds context makes its wrap where it stands; one that adds none passes the
+// error on as it was made.
+template <class R>
+R PassesOnWithContext(Source& source, bool assign, unsigned& line) {
+  if (assign) {
+    line = __LINE__ + 1;
+    SENTINEL_ASSIGN_OR_RETURN(const std::string name, source.Name(true), "naming");
+    return sentinel::Fail(sentinel::ErrTest);
+  }
+  line = __LINE__ + 1;
+  SENTINEL_RETURN_IF_ERROR(source.Name(true), "naming");
+  return sentinel::Fail(sentinel::ErrTest);
+}
+
+TEST(PropagationTest, AMacroThatAddsContextRecordsWhereItStands) {
+  const auto line_of = [](const Error& err) {
+    const sentinel::SourceLocation* const where = sentinel::SourceOf(err);
+    return where == nullptr ? 0U : where->Line();
+  };
+  for (const bool assign : {false, true}) {
+    Source source;
+    unsigned as_error_line = 0;
+    unsigned as_expected_line = 0;
+    const Error err = PassesOnWithContext<Error>(source, assign, as_error_line);
+    const Result<int> result = PassesOnWithContext<Result<int>>(source, assign, as_expected_line);
+    ASSERT_FALSE(result.has_value());
+#if defined(__cpp_lib_source_location)
+    EXPECT_EQ(line_of(err), as_error_line) << assign;
+    EXPECT_EQ(line_of(result.error()), as_expected_line) << assign;
+#else
+    EXPECT_EQ(line_of(err) + line_of(result.error()), 0U) << assign;
+#endif
+  }
+  // Without context, what the caller gets was made where Source::Name() failed.
+  Source source;
+  const Error passed = ChecksAsError(source, 3);
+  const Error made = Error(source.Name(true).error());
+  EXPECT_EQ(sentinel::SourceOf(passed) == nullptr, sentinel::SourceOf(made) == nullptr);
+  if (sentinel::SourceOf(passed) != nullptr && sentinel::SourceOf(made) != nullptr) {
+    EXPECT_EQ(line_of(passed), line_of(made));
+  }
+}
+
 // A use as the whole body of an if and of a loop, where a statement may stand.
 // NOLINTBEGIN(*-braces-around-statements): statements without braces are what is tested
 inline Error FirstFailure(Source& source, const std::vector<bool>& fails, bool check) {

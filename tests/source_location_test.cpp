@@ -16,6 +16,11 @@
 #include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 using sentinel::Error;
@@ -83,13 +88,26 @@ struct LocationCase {
 
 // NOLINTBEGIN(cert-err58-cpp): a table of the test's own
 const std::vector<LocationCase> kEveryCall = {
-    {"MakeError, no argument", [] { return Made{sentinel::MakeError<NoParts>(), __LINE__}; }},
-    {"MakeError, one argument", [] { return Made{sentinel::MakeError<Coded>(1), __LINE__}; }},
+    {"MakeError, no argument",
+     [] {
+       return Made{sentinel::MakeError<NoParts>(), __LINE__};
+     }},
+    {"MakeError, one argument",
+     [] {
+       return Made{sentinel::MakeError<Coded>(1), __LINE__};
+     }},
     {"MakeError of a SentinelError",
-     [] { return Made{sentinel::MakeError<sentinel::SentinelError>(std::string("made")), __LINE__}; }},
+     [] {
+       return Made{sentinel::MakeError<sentinel::SentinelError>(std::string("made")), __LINE__};
+     }},
     {"MakeError, six arguments",
-     [] { return Made{sentinel::MakeError<SixParts>(1, 2, 3, 4, 5, 6), __LINE__}; }},
-    {"an Error of a value moved in", [] { return Made{Error(Coded{2}), __LINE__}; }},
+     [] {
+       return Made{sentinel::MakeError<SixParts>(1, 2, 3, 4, 5, 6), __LINE__};
+     }},
+    {"an Error of a value moved in",
+     [] {
+       return Made{Error(Coded{2}), __LINE__};
+     }},
     {"a value returned as an Error",
      [] {
        Made made;
@@ -102,21 +120,50 @@ const std::vector<LocationCase> kEveryCall = {
        made.err = FailsWithAValue(made.line);
        return made;
      }},
-    {"Wrap", [] { return Made{sentinel::Wrap(sentinel::ErrId, "context"), __LINE__}; }},
+    {"Wrap",
+     [] {
+       return Made{sentinel::Wrap(sentinel::ErrId, "context"), __LINE__};
+     }},
     {"Wrap of an owned cause",
-     [] { return Made{sentinel::Wrap(sentinel::MakeError<Coded>(3), "context"), __LINE__}; }},
-    {"Describe", [] { return Made{sentinel::Describe(sentinel::ErrId, "described"), __LINE__}; }},
-    {"Join, one by one", [] { return Made{sentinel::Join(sentinel::ErrId, sentinel::ErrTest), __LINE__}; }},
-    {"Join of a list", [] { return Made{sentinel::Join({sentinel::ErrId, sentinel::ErrTest}), __LINE__}; }},
+     [] {
+       return Made{sentinel::Wrap(sentinel::MakeError<Coded>(3), "context"), __LINE__};
+     }},
+    {"Describe",
+     [] {
+       return Made{sentinel::Describe(sentinel::ErrId, "described"), __LINE__};
+     }},
+    {"Join, one by one",
+     [] {
+       return Made{sentinel::Join(sentinel::ErrId, sentinel::ErrTest), __LINE__};
+     }},
+    {"Join of a list",
+     [] {
+       return Made{sentinel::Join({sentinel::ErrId, sentinel::ErrTest}), __LINE__};
+     }},
     {"Join of a span",
      [] {
        const std::vector<Error> errors{sentinel::ErrId, sentinel::ErrTest};
        return Made{sentinel::Join(errors), __LINE__};
      }},
-    {"Attach", [] { return Made{sentinel::Attach(Error(sentinel::ErrId), 42), __LINE__}; }},
-    {"FromErrno", [] { return Made{sentinel::FromErrno(ENOENT), __LINE__}; }},
+    {"Attach",
+     [] {
+       return Made{sentinel::Attach(Error(sentinel::ErrId), 42), __LINE__};
+     }},
+    {"FromErrno",
+     [] {
+       return Made{sentinel::FromErrno(ENOENT), __LINE__};
+     }},
     {"FromErrorCode",
-     [] { return Made{sentinel::FromErrorCode(std::make_error_code(std::errc::timed_out)), __LINE__}; }},
+     [] {
+       return Made{sentinel::FromErrorCode(std::make_error_code(std::errc::timed_out)), __LINE__};
+     }},
+#if defined(_WIN32)
+    {"FromLastError",
+     [] {
+       SetLastError(ERROR_FILE_NOT_FOUND);
+       return Made{sentinel::FromLastError(), __LINE__};
+     }},
+#endif
     {"FromCurrentException",
      [] {
        Made made;

@@ -51,10 +51,10 @@ TEST(TestingMatchersTest, EachMatcherTakesAnErrorAHandleAndAnExpected) {
   EXPECT_THAT(failed, MatchesError(sentinel::MakeError<test_kinds::Coded>(404)));
 
   EXPECT_THAT(failed, HasError<test_kinds::Coded>());
-  EXPECT_THAT(failed_result, HasError<test_kinds::Coded>(
-                                 ::testing::Property(&test_kinds::Coded::Code, 404)));
-  EXPECT_THAT(failed, Not(HasError<test_kinds::Coded>(
-                          ::testing::Property(&test_kinds::Coded::Code, 500))));
+  EXPECT_THAT(failed_result,
+              HasError<test_kinds::Coded>(::testing::Property(&test_kinds::Coded::Code, 404)));
+  EXPECT_THAT(failed,
+              Not(HasError<test_kinds::Coded>(::testing::Property(&test_kinds::Coded::Code, 500))));
   EXPECT_THAT(failed, Not(HasError<test_kinds::PlainError>()));
   EXPECT_THAT(worked, Not(HasError<test_kinds::Coded>()));
 
@@ -74,7 +74,8 @@ TEST(TestingMatchersTest, AFailedExpectationGivesTheVerboseForm) {
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, MatchesError(sentinel::ErrId)), verbose);
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, HasError<test_kinds::PlainError>()),
                           "which holds no test_kinds::PlainError, whose error is\n" + verbose);
-  const auto code_500 = HasError<test_kinds::Coded>(::testing::Property(&test_kinds::Coded::Code, 500));
+  const auto code_500 =
+      HasError<test_kinds::Coded>(::testing::Property(&test_kinds::Coded::Code, 500));
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500),
                           "whose test_kinds::Coded is coded, whose given property is 404");
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500), "and whose error is\n" + verbose);
@@ -85,9 +86,9 @@ TEST(TestingMatchersTest, TheMatchersDescribeThemselves) {
   EXPECT_EQ(::testing::DescribeMatcher<Error>(IsOk(), true), "holds an error");
   EXPECT_EQ(::testing::DescribeMatcher<Error>(MatchesError(sentinel::ErrTest)),
             "holds an error that matches \"Wrong Test\"");
-  EXPECT_EQ(::testing::DescribeMatcher<Error>(HasError<std::string>("x")),
-            "holds a " + ::testing::internal::GetTypeName<std::string>() +
-                " that is equal to \"x\"");
+  EXPECT_EQ(
+      ::testing::DescribeMatcher<Error>(HasError<std::string>("x")),
+      "holds a " + ::testing::internal::GetTypeName<std::string>() + " that is equal to \"x\"");
 }
 
 }  // namespace

@@ -48,10 +48,9 @@ TEST(VerboseFormTest, AChainIsOneLinePerErrorEachIndentedUnderItsWrap) {
   err = sentinel::Wrap(std::move(err), "open /x.conf");
   const unsigned loaded = __LINE__ + 1;
   err = sentinel::Wrap(std::move(err), "loading config /x.conf");
-  EXPECT_EQ(Verbose(err).Text(),
-            "sentinel::Wrap \"loading config /x.conf\"" + At(loaded) +
-                "\n  sentinel::Wrap \"open /x.conf\"" + At(opened) +
-                "\n    test_kinds::Coded \"coded\"" + At(made));
+  EXPECT_EQ(Verbose(err).Text(), "sentinel::Wrap \"loading config /x.conf\"" + At(loaded) +
+                                     "\n  sentinel::Wrap \"open /x.conf\"" + At(opened) +
+                                     "\n    test_kinds::Coded \"coded\"" + At(made));
   // The plain form stays the text alone.
   std::ostringstream plain;
   plain << err;
@@ -72,9 +71,8 @@ TEST(VerboseFormTest, AttachedValuesArePrintedWhereTheyCanBe) {
   Error err = sentinel::Attach(Error(sentinel::ErrId), std::string("/x.conf"));
   err = sentinel::Attach(std::move(err), 42);
   err = sentinel::Attach(std::move(err), Unprintable{7});
-  EXPECT_EQ(Verbose(err).Text(), "sentinel::Attach" + At(line + 2) +
-                                     "\n  sentinel::Attach = 42" + At(line + 1) +
-                                     "\n    sentinel::Attach = /x.conf" + At(line) +
+  EXPECT_EQ(Verbose(err).Text(), "sentinel::Attach" + At(line + 2) + "\n  sentinel::Attach = 42" +
+                                     At(line + 1) + "\n    sentinel::Attach = /x.conf" + At(line) +
                                      "\n      sentinel::SentinelError \"Wrong ID\"");
 }
 
@@ -82,10 +80,9 @@ TEST(VerboseFormTest, ASharedErrorIsPrintedOnceAndReferredToAfter) {
   const unsigned line = __LINE__ + 1;
   const Error shared = sentinel::MakeError<test_kinds::Coded>(1);
   const Error diamond = sentinel::Join(sentinel::Wrap(shared, "a"), sentinel::Wrap(shared, "b"));
-  EXPECT_EQ(Verbose(diamond).Text(), "sentinel::Join" + At(line + 1) +
-                                         "\n  sentinel::Wrap \"a\"" + At(line + 1) +
-                                         "\n    [1] test_kinds::Coded \"coded\"" + At(line) +
-                                         "\n  sentinel::Wrap \"b\"" + At(line + 1) +
+  EXPECT_EQ(Verbose(diamond).Text(), "sentinel::Join" + At(line + 1) + "\n  sentinel::Wrap \"a\"" +
+                                         At(line + 1) + "\n    [1] test_kinds::Coded \"coded\"" +
+                                         At(line) + "\n  sentinel::Wrap \"b\"" + At(line + 1) +
                                          "\n    see [1]");
 
   // Diamonds nested 24 deep reach 2^24 paths, and 3 * 24 + 1 errors: one line for each error,
@@ -114,9 +111,8 @@ TEST(VerboseFormTest, ACycleOfHandMadeKindsEndsAtTheErrorItCameFrom) {
 TEST(VerboseFormTest, TextsAreQuotedOnOneLine) {
   const unsigned line = __LINE__ + 1;
   const Error err = sentinel::Describe(sentinel::ErrId, "two\nlines \"quoted\"\t\\ \x01");
-  EXPECT_EQ(Verbose(err).Text(),
-            R"(sentinel::Describe "two\nlines \"quoted\"\t\\ \x01")" + At(line) +
-                "\n  sentinel::SentinelError \"Wrong ID\"");
+  EXPECT_EQ(Verbose(err).Text(), R"(sentinel::Describe "two\nlines \"quoted\"\t\\ \x01")" +
+                                     At(line) + "\n  sentinel::SentinelError \"Wrong ID\"");
 }
 
 TEST(VerboseFormTest, AnEmptyErrorAndAConstantHaveAVerboseFormToo) {

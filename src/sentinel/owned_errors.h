@@ -109,10 +109,12 @@ class SourceLocation {
  private:
   std::source_location where_;
 #else
+  // NOLINTBEGIN(readability-convert-member-functions-to-static): as std::source_location's
   [[nodiscard]] constexpr std::uint_least32_t Line() const noexcept { return 0; }
   [[nodiscard]] constexpr std::uint_least32_t Column() const noexcept { return 0; }
   [[nodiscard]] constexpr const char* FileName() const noexcept { return ""; }
   [[nodiscard]] constexpr const char* FunctionName() const noexcept { return ""; }
+  // NOLINTEND(readability-convert-member-functions-to-static)
 
  private:
   [[maybe_unused]] const void* where_ = nullptr;  // the size that blocks keep for a location
@@ -259,7 +261,8 @@ template <ErrorKindType Kind>
 template <ErrorKindType Kind, class A>
 [[nodiscard]] Error MakeError(A&& a, SourceLocation where = internal::StdSourceLocation::current());
 template <ErrorKindType Kind, class A, class B>
-[[nodiscard]] Error MakeError(A&& a, B&& b, SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] Error MakeError(A&& a, B&& b,
+                              SourceLocation where = internal::StdSourceLocation::current());
 template <ErrorKindType Kind, class A, class B, class C>
 [[nodiscard]] Error MakeError(A&& a, B&& b, C&& c,
                               SourceLocation where = internal::StdSourceLocation::current());
@@ -288,8 +291,9 @@ template <ErrorKindType Kind, class A, class B, class C, class D, class E, class
 // allocation while that has room (four wraps with contexts of 32 bytes): an error that gains
 // context at each level of its way up stays in one or two allocations. Otherwise the wrap takes
 // one. The error below a wrap never changes: whatever refers to it goes on seeing it as it was.
-[[nodiscard]] SENTINEL_API Error Wrap(Error cause, std::string_view context,
-                                      SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+Wrap(Error cause, std::string_view context,
+     SourceLocation where = internal::StdSourceLocation::current());
 
 // Describe()
 //
@@ -298,8 +302,9 @@ template <ErrorKindType Kind, class A, class B, class C, class D, class E, class
 // own words and counts as a condition the program decides on, such as
 // `Describe(kBadInput, "bad user id \"abc\"")`. The text is copied; it is stacked on its
 // condition, or takes an allocation, as a Wrap() does. An empty condition gives an empty result.
-[[nodiscard]] SENTINEL_API Error Describe(Error condition, std::string_view text,
-                                          SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+Describe(Error condition, std::string_view text,
+         SourceLocation where = internal::StdSourceLocation::current());
 
 // Join()
 //
@@ -309,15 +314,15 @@ template <ErrorKindType Kind, class A, class B, class C, class D, class E, class
 // empty, the result is empty.
 //
 // Up to eight errors may be given one by one, `Join(a, b, c)`; more, as a list or a span.
-[[nodiscard]] SENTINEL_API Error Join(std::span<const Error> errors,
-                                      SourceLocation where = internal::StdSourceLocation::current());
-[[nodiscard]] SENTINEL_API Error Join(std::initializer_list<Error> errors,
-                                      SourceLocation where = internal::StdSourceLocation::current());
-[[nodiscard]] SENTINEL_API Error Join(const Error& first, const Error& second = {},
-                                      const Error& third = {}, const Error& fourth = {},
-                                      const Error& fifth = {}, const Error& sixth = {},
-                                      const Error& seventh = {}, const Error& eighth = {},
-                                      SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+Join(std::span<const Error> errors, SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+Join(std::initializer_list<Error> errors,
+     SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error Join(
+    const Error& first, const Error& second = {}, const Error& third = {}, const Error& fourth = {},
+    const Error& fifth = {}, const Error& sixth = {}, const Error& seventh = {},
+    const Error& eighth = {}, SourceLocation where = internal::StdSourceLocation::current());
 
 // operator<<
 //
@@ -419,7 +424,8 @@ class [[nodiscard]] Failure {
 // gives it back. Made in one allocation; `err` is wrapped, not copied. An empty `err` gives an
 // empty result.
 template <class T>
-[[nodiscard]] Error Attach(Error err, T value, SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] Error Attach(Error err, T value,
+                           SourceLocation where = internal::StdSourceLocation::current());
 
 // Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
 // `err` and what it wraps, nearest first as Find<Kind>() searches, or null.
@@ -471,7 +477,8 @@ class ExceptionError final : public ErrorKind<ExceptionError> {
 // In a catch block, the exception being handled as an error: the Error that an ErrorException
 // holds, or an ExceptionError made here. Empty outside a catch block. Throws what allocating
 // throws.
-[[nodiscard]] Error FromCurrentException(SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] Error FromCurrentException(
+    SourceLocation where = internal::StdSourceLocation::current());
 
 // ThrowIfError()
 //
@@ -566,8 +573,7 @@ struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
     }
     return std::formatter<std::string_view>::parse(context);
   }
-  std::format_context::iterator format(sentinel::ErrorRef err,
-                                       std::format_context& context) const {
+  std::format_context::iterator format(sentinel::ErrorRef err, std::format_context& context) const {
     return verbose_ ? Write(sentinel::Verbose(err).Text(), context)
                     : std::formatter<std::string_view>::format(
                           err ? err->Error() : sentinel::kNoErrorText, context);
@@ -575,8 +581,7 @@ struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
 
  protected:
   [[nodiscard]] bool IsVerbose() const noexcept { return verbose_; }
-  static std::format_context::iterator Write(std::string_view text,
-                                             std::format_context& context) {
+  static std::format_context::iterator Write(std::string_view text, std::format_context& context) {
     return std::copy(text.begin(), text.end(), context.out());
   }
 

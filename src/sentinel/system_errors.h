@@ -118,20 +118,22 @@ class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
 //
 // A CodeError of `code`, with its category's message for it, in one allocation. A code of 0 is
 // no error, and gives an empty Error.
-[[nodiscard]] SENTINEL_API Error FromErrorCode(std::error_code code,
-                                             SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+FromErrorCode(std::error_code code, SourceLocation where = internal::StdSourceLocation::current());
 
 // FromErrno()
 //
 // A CodeError of the errno value `number` (in std::generic_category()). 0 gives an empty Error.
-[[nodiscard]] SENTINEL_API Error FromErrno(int number, SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+FromErrno(int number, SourceLocation where = internal::StdSourceLocation::current());
 
 #if defined(_WIN32)
 // FromLastError()
 //
 // A CodeError of the calling thread's GetLastError() (in std::system_category()). 0 gives an
 // empty Error.
-[[nodiscard]] SENTINEL_API Error FromLastError(SourceLocation where = internal::StdSourceLocation::current());
+[[nodiscard]] SENTINEL_API Error
+FromLastError(SourceLocation where = internal::StdSourceLocation::current());
 #endif
 
 }  // namespace v1

@@ -75,8 +75,10 @@ class IsOkMatcher {
     ExplainError(held, listener);
     return false;
   }
+  // NOLINTBEGIN(readability-convert-member-functions-to-static): what gMock calls on a matcher
   void DescribeTo(std::ostream* out) const { *out << "holds no error"; }
   void DescribeNegationTo(std::ostream* out) const { *out << "holds an error"; }
+  // NOLINTEND(readability-convert-member-functions-to-static)
 };
 
 // The target is kept: an Error's copy, or a handle to an object that outlives the matcher, a
@@ -101,7 +103,7 @@ class MatchesErrorMatcher {
   }
 
  private:
-  [[nodiscard]] ErrorRef Target() const noexcept { return owned_ ? ErrorRef(owned_) : borrowed_; }
+  [[nodiscard]] ErrorRef Target() const noexcept { return owned_ ? ErrorRef{owned_} : borrowed_; }
   void Describe(std::ostream& out, const char* what) const {
     out << what;
     if (const ErrorRef target = Target()) {
@@ -118,7 +120,8 @@ class MatchesErrorMatcher {
 template <class Kind>
 class HasErrorMatcher {
  public:
-  explicit HasErrorMatcher(::testing::Matcher<const Kind&> matcher) : matcher_(std::move(matcher)) {}
+  explicit HasErrorMatcher(::testing::Matcher<const Kind&> matcher)
+      : matcher_(std::move(matcher)) {}
 
   template <class Actual>
   bool MatchAndExplain(const Actual& actual, ::testing::MatchResultListener* listener) const {

@@ -1,5 +1,6 @@
 // A plugin, loaded and unloaded at run time, that makes a test_kinds::Coded{7}, and errors of its
-// own, made, wrapped, joined, matched and found inside it. PLUGIN_VERSION tells two builds apart.
+// own, made, wrapped, joined, attached, matched, found and printed inside it. PLUGIN_VERSION tells
+// two builds apart.
 
 #include "plugin.h"
 
@@ -23,11 +24,14 @@ extern "C" PLUGIN_API const sentinel::ErrorValue* PluginCoded7() noexcept {
 
 extern "C" PLUGIN_API int PluginVersionOfItsErrors() noexcept {
   const sentinel::Error coded = sentinel::MakeError<test_kinds::Coded>(kVersion);
-  const sentinel::Error err =
-      sentinel::Join(sentinel::Wrap(coded, "in the plugin"), sentinel::Describe(coded, "said"));
+  const sentinel::Error err = sentinel::Attach(
+      sentinel::Join(sentinel::Wrap(coded, "in the plugin"), sentinel::Describe(coded, "said")),
+      kVersion);
   const auto* found = sentinel::Find<test_kinds::Coded>(err);
-  const bool as_documented = found != nullptr &&
+  const int* attached = sentinel::Find<int>(err);
+  const bool as_documented = found != nullptr && attached != nullptr && *attached == kVersion &&
                              sentinel::Matches(err, test_kinds::Coded{kVersion}) &&
-                             err->Error() == std::string_view("in the plugin: coded\nsaid");
+                             err->Error() == std::string_view("in the plugin: coded\nsaid") &&
+                             !sentinel::Verbose(err).Text().empty();
   return as_documented ? found->Code() : 0;
 }

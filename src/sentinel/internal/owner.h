@@ -132,12 +132,14 @@ Error Own(std::size_t extra_size, Make&& make, SourceLocation made_at) {
 // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 // The Owner of a value of a Kind that is always the first value of its block, made by Own().
+// NOLINTBEGIN(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic): the block
+// begins with its Owner, kValueOffset bytes before the value
 template <class Kind>
 const Owner& OwnerOfFirst(const Kind& value) noexcept {
-  // NOLINTNEXTLINE(*-reinterpret-cast): the block begins with its Owner
-  return *std::launder(reinterpret_cast<const Owner*>(
-      reinterpret_cast<const std::byte*>(&value) - kValueOffset<Kind>));  // NOLINT(*-reinterpret-cast)
+  return *std::launder(reinterpret_cast<const Owner*>(reinterpret_cast<const std::byte*>(&value) -
+                                                      kValueOffset<Kind>));
 }
+// NOLINTEND(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 // Copies `size` bytes from `from` to `to`. Texts of 16 bytes or fewer, the contexts of most
 // wraps, are copied as two words that may overlap, without a call.

@@ -137,7 +137,7 @@ const Attached<T>& AsAttached(const ErrorValue& err) noexcept {
 // null for a T that can be printed neither way.
 template <class T>
 constexpr void (*WriterOfAttached())(std::ostream&, const ErrorValue&) {
-  if constexpr (requires(std::ostream& out, const T& value) { out << value; }) {
+  if constexpr (requires(std::ostream & out, const T& value) { out << value; }) {
     return [](std::ostream& out, const ErrorValue& err) { out << AsAttached<T>(err).Value(); };
 #if defined(__cpp_lib_format)
   } else if constexpr (std::is_default_constructible_v<std::formatter<T, char>>) {
@@ -151,13 +151,13 @@ constexpr void (*WriterOfAttached())(std::ostream&, const ErrorValue&) {
 }
 
 template <class T>
-inline constexpr OwnedKindHooks kAttachedHooks{
-    .where = [](const ErrorValue& err) noexcept {
-      return Recorded(OwnerOfFirst(AsAttached<T>(err)).where);
-    },
-    .kept = [](const ErrorValue& err, std::size_t /*index*/) noexcept {
-      return &AsAttached<T>(err).Cause();
-    },
+SENTINEL_IMAGE_LOCAL inline constexpr OwnedKindHooks kAttachedHooks{
+    .where =
+        [](const ErrorValue& err) noexcept {
+          return Recorded(OwnerOfFirst(AsAttached<T>(err)).where);
+        },
+    .kept = [](const ErrorValue& err,
+               std::size_t /*index*/) noexcept { return &AsAttached<T>(err).Cause(); },
     .write_value = WriterOfAttached<T>()};
 
 template <class T>
