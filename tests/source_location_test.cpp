@@ -218,7 +218,8 @@ TEST(SourceLocationTest, WrapsStackedInOneAllocationKeepTheirOwnLocations) {
 #if defined(__cpp_lib_source_location)
   EXPECT_EQ(LineOf(SourceOf(err)), second_line);
   EXPECT_EQ(LineOf(SourceOf(first)), first_line);
-  EXPECT_NE(sentinel::Verbose(err).Text().find(":" + std::to_string(bottom_line)),
+  EXPECT_NE(sentinel::Verbose(err).Text().find(
+                std::string(__FILE__).append(":").append(std::to_string(bottom_line))),
             std::string::npos)
       << sentinel::Verbose(err);
 #else

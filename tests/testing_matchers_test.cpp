@@ -47,8 +47,12 @@ TEST(TestingMatchersTest, EachMatcherTakesAnErrorAHandleAndAnExpected) {
   EXPECT_THAT(failed, Not(MatchesError(sentinel::ErrId)));
   EXPECT_THAT(worked, Not(MatchesError(not_found)));
   EXPECT_THAT(Error(), MatchesError(ErrorRef()));
-  // An Error target is kept by the matcher, so a temporary one may be given.
+  // An Error target, and a kind's temporary value, are kept by the matcher.
   EXPECT_THAT(failed, MatchesError(sentinel::MakeError<test_kinds::Coded>(404)));
+  const auto matches_404 = MatchesError(test_kinds::Coded{404});
+  EXPECT_THAT(failed, matches_404);
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(matches_404),
+            "holds an error that matches \"coded\"");
 
   EXPECT_THAT(failed, HasError<test_kinds::Coded>());
   EXPECT_THAT(failed_result,

@@ -29,7 +29,7 @@ using sentinel::Verbose;
 // where std::source_location is missing.
 std::string At(unsigned line) {
 #if defined(__cpp_lib_source_location)
-  return " at " + std::string(__FILE__) + ":" + std::to_string(line);
+  return std::string(" at ").append(__FILE__).append(":").append(std::to_string(line));
 #else
   static_cast<void>(line);
   return "";

@@ -510,7 +510,8 @@ template <std::same_as<Error> Owned>  // an Error itself, not what converts to o
 // wraps it, indented by two spaces per level (at most 32 levels), which says:
 //
 //   sentinel::Wrap "loading config /x.conf" at src/config.cpp:31
-//     [1] sentinel::CodeError "No such file or directory" at src/files.cpp:12
+//     sentinel::Attach = /x.conf at src/files.cpp:12
+//       sentinel::CodeError "No such file or directory" at src/files.cpp:12
 //
 // its kind's name; its own part of the text, quoted, with quotes, backslashes and control
 // characters escaped (a Wrap's context, not its cause's text again; a Join has none of its own);

@@ -174,11 +174,17 @@ inline auto IsOk() { return ::testing::MakePolymorphicMatcher(internal::IsOkMatc
 // MatchesError()
 //
 // Matches what holds an error that matches `target`, as Matches(err, target) decides: what
-// holds no error matches only an empty target. The matcher keeps a copy of an Error target; a
-// target of any other type, a constant or a kind's value, must outlive it.
+// holds no error matches only an empty target. The matcher keeps a copy of an Error target, and
+// of a kind's value given as a temporary, `MatchesError(NotFound{id})`; any other target, a
+// constant above all, must outlive it.
 template <std::same_as<Error> Owned>
 auto MatchesError(const Owned& target) {
   return ::testing::MakePolymorphicMatcher(internal::MatchesErrorMatcher(target));
+}
+template <MovedErrorValue Kind>
+auto MatchesError(Kind&& target) {
+  return ::testing::MakePolymorphicMatcher(
+      internal::MatchesErrorMatcher(Error(std::forward<Kind>(target))));
 }
 inline auto MatchesError(ErrorRef target) {
   return ::testing::MakePolymorphicMatcher(internal::MatchesErrorMatcher(target));
