@@ -158,33 +158,37 @@ R PassesOnWithContext(Source& source, bool assign, unsigned& line) {
   return sentinel::Fail(sentinel::ErrTest);
 }
 
+inline unsigned LineOf(const Error& err) {
+  const sentinel::SourceLocation* const where = sentinel::SourceOf(err);
+  return where == nullptr ? 0U : where->Line();
+}
+
 TEST(PropagationTest, AMacroThatAddsContextRecordsWhereItStands) {
-  const auto line_of = [](const Error& err) {
-    const sentinel::SourceLocation* const where = sentinel::SourceOf(err);
-    return where == nullptr ? 0U : where->Line();
-  };
   for (const bool assign : {false, true}) {
     Source source;
     unsigned as_error_line = 0;
     unsigned as_expected_line = 0;
-    const Error err = PassesOnWithContext<Error>(source, assign, as_error_line);
-    const Result<int> result = PassesOnWithContext<Result<int>>(source, assign, as_expected_line);
+    const auto err = PassesOnWithContext<Error>(source, assign, as_error_line);
+    const auto result = PassesOnWithContext<Result<int>>(source, assign, as_expected_line);
     ASSERT_FALSE(result.has_value());
 #if defined(__cpp_lib_source_location)
-    EXPECT_EQ(line_of(err), as_error_line) << assign;
-    EXPECT_EQ(line_of(result.error()), as_expected_line) << assign;
+    EXPECT_EQ(LineOf(err), as_error_line) << assign;
+    EXPECT_EQ(LineOf(result.error()), as_expected_line) << assign;
 #else
-    EXPECT_EQ(line_of(err) + line_of(result.error()), 0U) << assign;
+    EXPECT_EQ(LineOf(err) + LineOf(result.error()), 0U) << assign;
 #endif
   }
-  // Without context, what the caller gets was made where Source::Name() failed.
+}
+
+// Without context, what the caller gets is the error as it was made, in Source::Name().
+TEST(PropagationTest, AMacroWithoutContextPassesOnWhereTheErrorWasMade) {
   Source source;
   const Error passed = ChecksAsError(source, 3);
-  const Error made = Error(source.Name(true).error());
-  EXPECT_EQ(sentinel::SourceOf(passed) == nullptr, sentinel::SourceOf(made) == nullptr);
-  if (sentinel::SourceOf(passed) != nullptr && sentinel::SourceOf(made) != nullptr) {
-    EXPECT_EQ(line_of(passed), line_of(made));
-  }
+  const Error made = source.Name(true).error();
+  EXPECT_EQ(LineOf(passed), LineOf(made));
+#if defined(__cpp_lib_source_location)
+  EXPECT_NE(LineOf(made), 0U);
+#endif
 }
 
 // A use as the whole body of an if and of a loop, where a statement may stand.

@@ -184,7 +184,7 @@ auto MatchesError(const Owned& target) {
 template <MovedErrorValue Kind>
 auto MatchesError(Kind&& target) {
   return ::testing::MakePolymorphicMatcher(
-      internal::MatchesErrorMatcher(Error(std::forward<Kind>(target))));
+      internal::MatchesErrorMatcher(Error{std::forward<Kind>(target)}));
 }
 inline auto MatchesError(ErrorRef target) {
   return ::testing::MakePolymorphicMatcher(internal::MatchesErrorMatcher(target));
