@@ -132,6 +132,10 @@ TEST(VerboseFormTest, FormatGivesTheVerboseFormWithV) {
   EXPECT_EQ(std::format("{:v}", sentinel::ErrId), Verbose(sentinel::ErrId).Text());
   EXPECT_EQ(std::format("{}", err), "context: coded");
   EXPECT_EQ(std::format("{:>10}", sentinel::ErrId), "  Wrong ID");
+  // A format string read at run time can ask for "v" with more after it, which has no meaning.
+  const std::string_view verbose_and_more = "{:v>10}";
+  EXPECT_THROW(static_cast<void>(std::vformat(verbose_and_more, std::make_format_args(err))),
+               std::format_error);
 }
 #endif
 
