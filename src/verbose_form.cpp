@@ -74,15 +74,16 @@ std::string KindName(const ErrorValue& err, internal::LibraryKind::Which which) 
   return "<a kind without a name>";
 }
 
-// `text` in double quotes, with quotes, backslashes and control characters escaped, so that a
-// text of several lines stays on one.
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
+// `text` with backslashes and control characters escaped, and `quote` too where it is not NUL,
+// so that a text of several lines, or a value of outside input, stays on its line.
+void AppendEscaped(std::string& out, std::string_view text, char quote) {
   for (const char c : text) {
+    if (c == quote && quote != '\0') {
+      out += '\\';
+      out += c;
+      continue;
+    }
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
       case '\\':
         out += "\\\\";
         break;
@@ -106,6 +107,12 @@ void AppendQuoted(std::string& out, std::string_view text) {
         }
     }
   }
+}
+
+// `text` in double quotes, escaped.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  AppendEscaped(out, text, '"');
   out += '"';
 }
 
@@ -170,7 +177,7 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
     std::ostringstream value;
     hooks->write_value(value, err);
     out += " = ";
-    out += value.str();
+    AppendEscaped(out, value.str(), '\0');
   }
   const SourceLocation* const where =
       at.kept != nullptr ? SourceOf(*at.kept) : SourceOf(ErrorRef(err));

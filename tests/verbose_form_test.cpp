@@ -74,6 +74,14 @@ TEST(VerboseFormTest, AttachedValuesArePrintedWhereTheyCanBe) {
   EXPECT_EQ(Verbose(err).Text(), "sentinel::Attach" + At(line + 2) + "\n  sentinel::Attach = 42" +
                                      At(line + 1) + "\n    sentinel::Attach = /x.conf" + At(line) +
                                      "\n      sentinel::SentinelError \"Wrong ID\"");
+
+  // A value read from outside, which would otherwise start a line of its own in a log.
+  const unsigned forged_line = __LINE__ + 1;
+  const Error forged = sentinel::Attach(
+      Error(sentinel::ErrId), std::string("/x.conf\nsentinel::Wrap \"injected\" at a\\b.cpp:1"));
+  EXPECT_EQ(Verbose(forged).Text(),
+            R"(sentinel::Attach = /x.conf\nsentinel::Wrap "injected" at a\\b.cpp:1)" +
+                At(forged_line) + "\n  sentinel::SentinelError \"Wrong ID\"");
 }
 
 TEST(VerboseFormTest, ASharedErrorIsPrintedOnceAndReferredToAfter) {

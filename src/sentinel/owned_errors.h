@@ -515,7 +515,8 @@ template <std::same_as<Error> Owned>  // an Error itself, not what converts to o
 //
 // its kind's name; its own part of the text, quoted, with quotes, backslashes and control
 // characters escaped (a Wrap's context, not its cause's text again; a Join has none of its own);
-// an attached value, after "= ", where it can be printed with operator<< or std::format; and
+// an attached value, after "= ", where it can be printed with operator<< or std::format, with
+// backslashes and control characters escaped, so that no value breaks a line or forges one; and
 // where it was made, where that is known. An error reached more than once, shared or in a cycle,
 // is numbered where it is first printed, `[1]`, and after that only referred to, `see [1]`, so
 // that every error is printed once. An empty error is written "<no error>". Only the plain form,
