@@ -3,6 +3,10 @@
 
 #include <string>
 #include <utility>
+#include <version>
+#if defined(__cpp_lib_expected)
+#include <expected>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
@@ -68,6 +72,21 @@ TEST(TestingMatchersTest, EachMatcherTakesAnErrorAHandleAndAnExpected) {
   EXPECT_THAT(attached, Not(HasError<std::string>("/y.conf")));
   EXPECT_THAT(attached, Not(HasError<int>()));
 }
+
+#if defined(__cpp_lib_expected)
+TEST(TestingMatchersTest, TheStandardExpectedIsAcceptedToo) {
+  const std::expected<int, Error> failed = std::unexpected(NotFound());
+  const std::expected<int, Error> worked = 7;
+  EXPECT_THAT(worked, IsOk());
+  EXPECT_THAT(failed, Not(IsOk()));
+  EXPECT_THAT(failed, MatchesError(test_kinds::Coded{404}));
+  EXPECT_THAT(worked, Not(MatchesError(test_kinds::Coded{404})));
+  EXPECT_THAT(failed,
+              HasError<test_kinds::Coded>(::testing::Property(&test_kinds::Coded::Code, 404)));
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, IsOk()),
+                          "whose error is\n" + sentinel::Verbose(failed.error()).Text());
+}
+#endif
 
 TEST(TestingMatchersTest, AFailedExpectationGivesTheVerboseForm) {
   const Error failed = NotFound();
