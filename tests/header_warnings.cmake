@@ -3,11 +3,13 @@
 #   - under the project's own warnings, at every optimisation level, with and without the
 #     address and undefined-behaviour sanitizers (and the consumer project's program too);
 #   - under the warnings that users' builds turn on (cmake/Warnings.cmake), with -Werror, at -O0,
-#     -O2 and -O3 (CMake's Release), in C++20 and C++23.
+#     -O2 and -O3 (CMake's Release), in C++20 and C++23, and without exceptions and RTTI.
 # The README's examples are taken from its ```cpp blocks: a block that opens with an #include
 # begins a file of its own, and the blocks after it, up to the next such block, go on in it.
 #
 #   cmake -DCOMPILERS="g++;clang++" [-DWORK_DIR=dir] -P header_warnings.cmake
+#
+# A compiler may be given with options of its own, as "clang++-19 -stdlib=libc++".
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Warnings.cmake)
 set(include_dir ${CMAKE_CURRENT_LIST_DIR}/../src)
 if(NOT DEFINED WORK_DIR)
@@ -48,7 +50,8 @@ endif()
 set(failures 0)
 # compile(SOURCE FLAGS...): compiles SOURCE, and counts a failure if the compiler says anything.
 function(compile source)
-  execute_process(COMMAND ${compiler} ${ARGN} -I${include_dir} -c ${source} -o /dev/null
+  separate_arguments(command UNIX_COMMAND "${compiler}")
+  execute_process(COMMAND ${command} ${ARGN} -I${include_dir} -c ${source} -o /dev/null
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   cmake_path(GET source FILENAME name)
   string(REPLACE ";" " " flags "${ARGN}")
@@ -95,6 +98,12 @@ foreach(compiler IN LISTS COMPILERS)
         compile(${source} -std=${standard} ${level} ${flags} -Werror)
       endforeach()
     endforeach()
+  endforeach()
+  # Projects that build without exceptions or run-time type information include the headers
+  # too.
+  foreach(standard IN ITEMS c++20 c++2b)
+    compile(${CMAKE_CURRENT_LIST_DIR}/header_warnings.cpp -std=${standard} -O2 -fno-exceptions
+      -fno-rtti ${users_warnings} -Werror)
   endforeach()
   # The GoogleTest matchers, where gMock is installed, which is heavy to compile: once for each
   # standard.

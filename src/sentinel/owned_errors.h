@@ -557,19 +557,26 @@ SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
 
 #if defined(__cpp_lib_format)
 #include <algorithm>
+#include <cstdlib>
 #include <format>
+#include <iterator>
 
 // Formats an ErrorRef, an Error or a value of any kind as its text, or "<no error>", with the
 // options of a string; or, with "{:v}" and no other option, in its verbose form (see Verbose).
 template <>
 struct std::formatter<sentinel::ErrorRef> : std::formatter<std::string_view> {
   constexpr auto parse(std::format_parse_context& context) {
-    const auto* at = context.begin();
+    auto at = context.begin();
     if (at != context.end() && *at == 'v') {
       verbose_ = true;
-      ++at;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the format
+      at = std::next(at);
       if (at != context.end() && *at != '}') {
+        // Where the format string is checked while compiling, reaching either is an error there.
+#if defined(__cpp_exceptions)
         throw std::format_error("sentinel: \"{:v}\" takes no other option");
+#else
+        std::abort();  // as the standard library does for a bad format without exceptions
+#endif
       }
       return at;
     }
