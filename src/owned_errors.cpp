@@ -170,6 +170,9 @@ Text* BuildText(const sentinel::ErrorValue& err) noexcept;
 // in the cause's block owns nothing, since the block keeps the cause.
 class WrapError final : public ErrorKind<WrapError> {
  public:
+  // Its cause, or the value it is stacked on, was made before it. Declared ahead of the
+  // constructors, where the kind's record is made and reads it.
+  static constexpr bool kSentinelWrapsOnlyOlder = true;
   enum class Part : bool { kContext, kWholeText };
 
   WrapError(sentinel::Error owned_cause, ErrorRef cause, std::string_view own, Part what,
@@ -229,6 +232,7 @@ class WrapError final : public ErrorKind<WrapError> {
 // texts, each after a line feed but the first, built when first asked.
 class JoinError final : public ErrorKind<JoinError> {
  public:
+  static constexpr bool kSentinelWrapsOnlyOlder = true;  // it joins Errors made before it
   JoinError(std::span<sentinel::Error> kept, std::span<ErrorRef> wrapped, Block& block) noexcept
       : kept_(kept), wrapped_(wrapped), block_(&block) {}
   JoinError(const JoinError&) = delete;

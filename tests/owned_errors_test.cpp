@@ -213,6 +213,42 @@ TEST(OwnedErrorsTest, AnErrorAssignedTheConstantItsOwnValueHolds) {
   EXPECT_EQ(&*constant_inside, &ErrTest);
 }
 
+// A search through a hand-made kind whose list is made to point back up through the library's
+// wraps and attachments: it ends, answers as it should, and asks each error once.
+TEST(OwnedErrorsTest, LoopsThroughTheLibrarysWrapsEndAndAskEachErrorOnce) {
+  std::string visits;
+  std::array<ErrorRef, 1> up{};
+  const Error hand_made =
+      MakeError<test_kinds::WrappingError>("h", std::span<const ErrorRef>(up), &visits);
+  const Error wrap = Wrap(hand_made, "w");
+  const Error attached = sentinel::Attach(wrap, 5);
+  const Error top = Wrap(attached, "t");
+  const Error other_wrap = Wrap(wrap, "other");
+  struct Case {
+    const char* loop;
+    ErrorRef back_to;  // what the hand-made error is made to wrap
+    ErrorRef examined;
+    bool reaches_attachment;
+  };
+  for (const Case& c : {
+           Case{"h -> w -> h, from w", *wrap, *wrap, false},
+           Case{"h -> w -> h, from the top", *wrap, *top, true},
+           Case{"h -> the top, from the top", *top, *top, true},
+           Case{"h -> the attachment, from the top", *attached, *top, true},
+           Case{"h -> the attachment, from w", *attached, *wrap, true},
+           Case{"h -> a wrap of w -> w -> h, from w", *other_wrap, *wrap, false},
+           Case{"h -> itself, from the top", *hand_made, *top, true},
+       }) {
+    up[0] = c.back_to;
+    visits.clear();
+    EXPECT_FALSE(Matches(c.examined, ErrId)) << c.loop;
+    EXPECT_EQ(visits, "h ") << c.loop;
+    EXPECT_EQ(Find<test_kinds::WrappingError>(c.examined), &*hand_made) << c.loop;
+    EXPECT_EQ(Find<Coded>(c.examined), nullptr) << c.loop;
+    EXPECT_EQ(Find<int>(c.examined) != nullptr, c.reaches_attachment) << c.loop;
+  }
+}
+
 // The count of the Errors that share a value goes past what 32 bits hold.
 TEST(OwnedErrorsTest, TheCountOfCopiesDoesNotWrap) {
   const Error err = MakeError<Coded>(7);

@@ -37,6 +37,10 @@ struct ErrorKindInfo {
   // errors it counts as. The kinds that wrap others mostly have none, and matching passes over
   // them without asking anything of the target.
   bool can_match_here;
+  // Whether every error that a value of the kind wraps was made before it, and stays the one it
+  // wraps: true of the library's own wraps and joins. Errors of such kinds alone cannot lead back
+  // to one another, so a search looks for a loop only past an error of another kind.
+  bool wraps_only_older;
   // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
   bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;
   // For a kind that overrides Wrapped(), rules 2 and 3 at what a value of the kind wraps
@@ -157,6 +161,7 @@ constexpr ErrorKindInfo MakeKindInfo() noexcept {
                      .equality = Equality::kNone,
                      .overrides_is = Overrides(&Kind::Is, &ErrorValue::Is),
                      .can_match_here = false,
+                     .wraps_only_older = false,
                      .equal_by_operator = nullptr,
                      .matches_wrapped = nullptr,
                      .counts_as = CountsAsOf(static_cast<const Kind*>(nullptr)),
@@ -167,6 +172,9 @@ constexpr ErrorKindInfo MakeKindInfo() noexcept {
                      .owned_hooks = nullptr};
   if constexpr (requires { Kind::SentinelOwnedHooks(); }) {
     info.owned_hooks = Kind::SentinelOwnedHooks();
+  }
+  if constexpr (requires { Kind::kSentinelWrapsOnlyOlder; }) {
+    info.wraps_only_older = Kind::kSentinelWrapsOnlyOlder;
   }
   if constexpr (Overrides(&Kind::Wrapped, &ErrorValue::Wrapped)) {
     info.matches_wrapped = &MatchesWrapped;

@@ -109,6 +109,7 @@ Failure FailureOf(Result&& result) noexcept {
 template <class T>
 class Attached final : public ErrorKind<Attached<T>> {
  public:
+  static constexpr bool kSentinelWrapsOnlyOlder = true;  // its cause was made before it
   Attached(sentinel::Error cause, T value) noexcept(std::is_nothrow_move_constructible_v<T>)
       : cause_(std::move(cause)), wrapped_{cause_}, value_(std::move(value)) {}
 

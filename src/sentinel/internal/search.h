@@ -323,6 +323,12 @@ SENTINEL_RAW_MEMORY_END
 // Most errors wrap one error, which wraps one or none in turn: such a chain is followed without
 // a table of the errors reached, for as long as it is short, and with `question` asked directly
 // rather than through its interface.
+//
+// A loop in the chain comes back to an error already in it. Since an error of a kind that wraps
+// only older errors (ErrorKindInfo::wraps_only_older) leads only to errors made before it, every
+// loop passes an error of another kind, and comes back to the chain no later than the last such
+// error: so each error reached is looked for only that far, which for a chain of the library's
+// wraps is nowhere at all.
 template <std::derived_from<Question> Asked>
 constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& question) noexcept {
   constexpr std::size_t kShortChain = 8;
@@ -330,13 +336,16 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& qu
   std::array<const ErrorValue*, kShortChain> chain;
   chain[0] = &err;
   std::size_t length = 1;
+  // The errors of the chain that a loop can come back to: those up to its last error of a kind
+  // that may wrap newer ones.
+  std::size_t may_loop_back = err.KindInfo().wraps_only_older ? 0 : 1;
   std::span<const ErrorRef> list = err.Wrapped();
   while (list.size() == 1 && length < chain.size()) {
     if (!list.front()) {
       return nullptr;
     }
     const ErrorValue& next = *list.front();
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < may_loop_back; ++i) {
       if (chain[i] == &next) {
         return nullptr;  // a loop: nothing new lies below
       }
@@ -344,10 +353,14 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& qu
     if (question.Ask(next)) {
       return &next;
     }
-    if (next.KindInfo().matches_wrapped == nullptr) {
+    const ErrorKindInfo& kind = next.KindInfo();
+    if (kind.matches_wrapped == nullptr) {
       return nullptr;
     }
     chain[length++] = &next;
+    if (!kind.wraps_only_older) {
+      may_loop_back = length;
+    }
     list = next.Wrapped();
   }
   if (list.empty()) {
