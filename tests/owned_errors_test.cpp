@@ -213,39 +213,47 @@ TEST(OwnedErrorsTest, AnErrorAssignedTheConstantItsOwnValueHolds) {
   EXPECT_EQ(&*constant_inside, &ErrTest);
 }
 
+// A loop made by a hand-made error `h`, which wraps `back_to`, searched from `examined`.
+struct LoopThroughWraps {
+  const char* loop = "";
+  ErrorRef back_to;
+  ErrorRef examined;
+  bool reaches_attachment = false;
+};
+
+// The searches from the loop's `examined` end, answer as they should, and ask `h` once.
+void ExpectSearchesEnd(const LoopThroughWraps& loop, std::array<ErrorRef, 1>& h_wraps,
+                       std::string& visits, ErrorRef h) {
+  h_wraps[0] = loop.back_to;
+  visits.clear();
+  EXPECT_FALSE(Matches(loop.examined, ErrId)) << loop.loop;
+  EXPECT_EQ(visits, "h ") << loop.loop;
+  EXPECT_EQ(Find<test_kinds::WrappingError>(loop.examined), &*h) << loop.loop;
+  EXPECT_EQ(Find<Coded>(loop.examined), nullptr) << loop.loop;
+  EXPECT_EQ(Find<int>(loop.examined) != nullptr, loop.reaches_attachment) << loop.loop;
+}
+
 // A search through a hand-made kind whose list is made to point back up through the library's
-// wraps and attachments: it ends, answers as it should, and asks each error once.
+// wraps and attachments.
 TEST(OwnedErrorsTest, LoopsThroughTheLibrarysWrapsEndAndAskEachErrorOnce) {
   std::string visits;
-  std::array<ErrorRef, 1> up{};
-  const Error hand_made =
-      MakeError<test_kinds::WrappingError>("h", std::span<const ErrorRef>(up), &visits);
-  const Error wrap = Wrap(hand_made, "w");
+  std::array<ErrorRef, 1> h_wraps{};
+  const Error h = MakeError<test_kinds::WrappingError>(std::string_view("h"),
+                                                       std::span<const ErrorRef>(h_wraps), &visits);
+  const Error wrap = Wrap(h, "w");
   const Error attached = sentinel::Attach(wrap, 5);
   const Error top = Wrap(attached, "t");
   const Error other_wrap = Wrap(wrap, "other");
-  struct Case {
-    const char* loop;
-    ErrorRef back_to;  // what the hand-made error is made to wrap
-    ErrorRef examined;
-    bool reaches_attachment;
-  };
-  for (const Case& c : {
-           Case{"h -> w -> h, from w", *wrap, *wrap, false},
-           Case{"h -> w -> h, from the top", *wrap, *top, true},
-           Case{"h -> the top, from the top", *top, *top, true},
-           Case{"h -> the attachment, from the top", *attached, *top, true},
-           Case{"h -> the attachment, from w", *attached, *wrap, true},
-           Case{"h -> a wrap of w -> w -> h, from w", *other_wrap, *wrap, false},
-           Case{"h -> itself, from the top", *hand_made, *top, true},
+  for (const LoopThroughWraps& loop : {
+           LoopThroughWraps{"h -> w -> h, from w", *wrap, *wrap, false},
+           LoopThroughWraps{"h -> w -> h, from the top", *wrap, *top, true},
+           LoopThroughWraps{"h -> the top, from the top", *top, *top, true},
+           LoopThroughWraps{"h -> the attachment, from the top", *attached, *top, true},
+           LoopThroughWraps{"h -> the attachment, from w", *attached, *wrap, true},
+           LoopThroughWraps{"h -> a wrap of w -> w -> h, from w", *other_wrap, *wrap, false},
+           LoopThroughWraps{"h -> itself, from the top", *h, *top, true},
        }) {
-    up[0] = c.back_to;
-    visits.clear();
-    EXPECT_FALSE(Matches(c.examined, ErrId)) << c.loop;
-    EXPECT_EQ(visits, "h ") << c.loop;
-    EXPECT_EQ(Find<test_kinds::WrappingError>(c.examined), &*hand_made) << c.loop;
-    EXPECT_EQ(Find<Coded>(c.examined), nullptr) << c.loop;
-    EXPECT_EQ(Find<int>(c.examined) != nullptr, c.reaches_attachment) << c.loop;
+    ExpectSearchesEnd(loop, h_wraps, visits, *h);
   }
 }
 
