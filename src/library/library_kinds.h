@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "sentinel/owned_errors.h"
+// Relative to this file, so that the sources build with no include directory given.
+#include "../sentinel/owned_errors.h"
 
 namespace sentinel {
 inline namespace v1 {
