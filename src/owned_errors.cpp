@@ -31,23 +31,37 @@ constexpr std::uintptr_t kNone = 0;
 constexpr std::uintptr_t kEnd = 1;
 thread_local constinit std::uintptr_t waiting = kNone;
 
-}  // namespace
+// Puts `owner` first in the list, where it waits for the block being destroyed.
+[[gnu::noinline]] void Wait(Owner* owner) noexcept {
+  owner->references.store(waiting, std::memory_order_relaxed);
+  waiting = std::bit_cast<std::uintptr_t>(owner);
+}
 
-void Drop(Owner* owner) noexcept {
+// Destroys the blocks that wait in the list, and those that wait after them, until none is left.
+[[gnu::noinline]] void DestroyWaiting() noexcept {
   std::uintptr_t& list = waiting;
-  if (list != kNone) {
-    owner->references.store(list, std::memory_order_relaxed);
-    list = std::bit_cast<std::uintptr_t>(owner);
-    return;
-  }
-  list = kEnd;
-  owner->destroy(owner);
   while (list != kEnd) {
-    owner = std::bit_cast<Owner*>(list);
+    auto* const owner = std::bit_cast<Owner*>(list);
     list = static_cast<std::uintptr_t>(owner->references.load(std::memory_order_relaxed));
     owner->destroy(owner);
   }
-  list = kNone;
+}
+
+}  // namespace
+
+// Most blocks leave none waiting: what they keep is constant, or kept by other Errors too. What
+// the others need is out of line, so that the drop of one block saves and restores little.
+void Drop(Owner* owner) noexcept {
+  if (waiting != kNone) [[unlikely]] {
+    Wait(owner);
+    return;
+  }
+  waiting = kEnd;
+  owner->destroy(owner);
+  if (waiting != kEnd) [[unlikely]] {
+    DestroyWaiting();
+  }
+  waiting = kNone;
 }
 
 }  // namespace internal
@@ -427,11 +441,14 @@ Block* BlockWithRoom(const ErrorValue& value) noexcept {
   return nullptr;
 }
 
-// A WrapError on `cause`, which is not empty, with `own` as its context or whole text: stacked
-// on the cause in its block where the cause's Error is its block's only one and the block has
-// room, and otherwise in a block of its own, which takes the cause over.
+// A WrapError on `cause` with `own` as its context or whole text, or no error if there is no
+// cause: stacked on the cause in its block where the cause's Error is its block's only one and
+// the block has room, and otherwise in a block of its own, which takes the cause over.
 sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what,
                        SourceLocation where) {
+  if (!cause) {
+    return {};
+  }
   Owner* const owner = Owner::Of(cause);
   const bool shared = owner != nullptr && owner->references.load(std::memory_order_acquire) != 1;
   if (owner != nullptr && !shared) {
@@ -449,11 +466,13 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
   const std::size_t room_size = shared ? 0 : kRoomForWraps;
   const ErrorRef cause_value = *cause;
   static_assert(alignof(Block) <= alignof(WrapError));
-  // A text too long for the sum to be a size asks Own() for more than any allocation can be.
-  const std::size_t fixed = sizeof(Block) + room_size;
-  const std::size_t extra_size = own.size() > std::numeric_limits<std::size_t>::max() - fixed
-                                     ? std::numeric_limits<std::size_t>::max()
-                                     : fixed + own.size();
+  // A text too long for its block's size to be a size asks Own() for more than any allocation
+  // can be.
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  constexpr std::size_t kLongestText =
+      kMost - internal::kValueOffset<WrapError> - sizeof(WrapError) - sizeof(Block) - kRoomForWraps;
+  const std::size_t extra_size =
+      own.size() > kLongestText ? kMost : sizeof(Block) + room_size + own.size();
   return internal::Own<WrapError>(
       extra_size,
       [&](void* value, std::byte* extra) {
@@ -471,17 +490,13 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
 
 }  // namespace
 
-Error Wrap(Error cause, std::string_view context, SourceLocation where) {
-  if (!cause) {
-    return {};
-  }
+// Each makes its wrap in one function, with no call but the allocation's: most failures are
+// wrapped on their way up.
+[[gnu::flatten]] Error Wrap(Error cause, std::string_view context, SourceLocation where) {
   return WrapIn(cause, context, WrapError::Part::kContext, where);
 }
 
-Error Describe(Error condition, std::string_view text, SourceLocation where) {
-  if (!condition) {
-    return {};
-  }
+[[gnu::flatten]] Error Describe(Error condition, std::string_view text, SourceLocation where) {
   return WrapIn(condition, text, WrapError::Part::kWholeText, where);
 }
 

@@ -70,6 +70,32 @@ TEST(OwnedTextsTest, TextsOfWrapsAndJoinsAtEveryLevel) {
   EXPECT_EQ(Wrap(Join({Error{}, ErrTest}), "")->Error(), ": Wrong Test");
 }
 
+// Texts are copied in pieces whose size depends on the length; at every length around those
+// pieces' sizes, each text is kept whole, and one copied after another in the same block, in
+// front of it, writes nothing past its own end.
+void ExpectKeptWhole(const std::string& below, const std::string& above) {
+  Error err = Describe(ErrId, below);
+  const Owner* const block = Owner::Of(err);
+  const ErrorRef described = err;
+  err = Wrap(std::move(err), above);
+  EXPECT_EQ(Owner::Of(err), block) << "stacked in the block of the first";
+  EXPECT_EQ(described->Error(), below);
+  EXPECT_EQ(err->Error(), above + ": " + below);
+  EXPECT_EQ(sentinel::MakeError<sentinel::SentinelError>(below)->Error(), below);
+}
+
+TEST(OwnedTextsTest, TextsOfEveryLengthUpToFortyAreKeptWhole) {
+  constexpr std::size_t kLongest = 40;
+  std::string alphabet;
+  for (char c = '!'; alphabet.size() < 2 * kLongest; ++c) {
+    alphabet += c;
+  }
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    SCOPED_TRACE(length);
+    ExpectKeptWhole(alphabet.substr(0, length), alphabet.substr(kLongest, length));
+  }
+}
+
 // A diamond: each level joins two wraps of the level below, so that its whole text doubles at
 // each level, while what is kept does not.
 TEST(OwnedTextsTest, TheTextOfADiamondDoublesAtEachLevel) {

@@ -141,17 +141,22 @@ const Owner& OwnerOfFirst(const Kind& value) noexcept {
 }
 // NOLINTEND(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
-// Copies `size` bytes from `from` to `to`. Texts of 16 bytes or fewer, the contexts of most
-// wraps, are copied as two words that may overlap, without a call.
+// Copies `size` bytes from `from` to `to`. Texts of 8 to 32 bytes, the contexts and messages of
+// most wraps, are copied as two blocks of 8 or 16 bytes that may overlap, without a call.
 inline void CopyBytes(char* to, const char* from, std::size_t size) noexcept {
   // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the `size` bytes
+  const auto copy_ends = [&]<std::size_t kBlock>(std::integral_constant<std::size_t, kBlock>) {
+    std::array<char, kBlock> first{};
+    std::array<char, kBlock> last{};
+    std::char_traits<char>::copy(first.data(), from, kBlock);
+    std::char_traits<char>::copy(last.data(), from + size - kBlock, kBlock);
+    std::char_traits<char>::copy(to, first.data(), kBlock);
+    std::char_traits<char>::copy(to + size - kBlock, last.data(), kBlock);
+  };
   if (size >= 8 && size <= 16) {
-    std::array<char, 8> first{};
-    std::array<char, 8> last{};
-    std::char_traits<char>::copy(first.data(), from, 8);
-    std::char_traits<char>::copy(last.data(), from + size - 8, 8);
-    std::char_traits<char>::copy(to, first.data(), 8);
-    std::char_traits<char>::copy(to + size - 8, last.data(), 8);
+    copy_ends(std::integral_constant<std::size_t, 8>{});
+  } else if (size > 16 && size <= 32) {
+    copy_ends(std::integral_constant<std::size_t, 16>{});
   } else if (size != 0) {
     std::char_traits<char>::copy(to, from, size);
   }
