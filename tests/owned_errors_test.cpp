@@ -257,6 +257,40 @@ TEST(OwnedErrorsTest, LoopsThroughTheLibrarysWrapsEndAndAskEachErrorOnce) {
   }
 }
 
+// A kind that says it wraps only errors made before it, and is made to wrap in a loop.
+class FalselyOlder final : public sentinel::ErrorKind<FalselyOlder> {
+ public:
+  static constexpr bool kSentinelWrapsOnlyOlder = true;
+  explicit FalselyOlder(std::span<const ErrorRef> wrapped) noexcept : wrapped_(wrapped) {}
+  [[nodiscard]] std::string_view Error() const noexcept override { return "falsely older"; }
+  [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override { return wrapped_; }
+
+ private:
+  std::span<const ErrorRef> wrapped_;
+};
+
+// Searches through a loop of such errors end, with the answers of a search that looks back.
+TEST(OwnedErrorsTest, AKindThatDeclaresFalselyThatItWrapsOnlyOlderErrorsIsSearchedRight) {
+  std::array<ErrorRef, 1> itself_wraps{};
+  const FalselyOlder itself{itself_wraps};
+  itself_wraps[0] = itself;
+  EXPECT_FALSE(Matches(itself, ErrId));
+  EXPECT_EQ(Find<Coded>(itself), nullptr);
+
+  // first -> second -> first, and second also wraps a Coded and ErrTest.
+  const Coded coded{4};
+  std::array<ErrorRef, 1> first_wraps{};
+  std::array<ErrorRef, 3> second_wraps{};
+  const FalselyOlder first{first_wraps};
+  const FalselyOlder second{second_wraps};
+  first_wraps[0] = second;
+  second_wraps = {first, coded, ErrTest};
+  EXPECT_FALSE(Matches(first, ErrId));
+  EXPECT_TRUE(Matches(first, ErrTest));
+  EXPECT_EQ(Find<Coded>(first), &coded);
+  EXPECT_EQ(Find<FalselyOlder>(second), &second);
+}
+
 // The count of the Errors that share a value goes past what 32 bits hold.
 TEST(OwnedErrorsTest, TheCountOfCopiesDoesNotWrap) {
   const Error err = MakeError<Coded>(7);
