@@ -24,6 +24,7 @@ namespace {
 using sentinel::Error;
 using sentinel::ErrorRef;
 using sentinel::Matches;
+using sentinel::SentinelError;
 
 inline constexpr sentinel::SentinelError kNotFound{"not found"};
 inline constexpr sentinel::SentinelError kExpired{"expired"};
@@ -101,6 +102,9 @@ TEST(ConditionsTest, KindsCountAsTheErrorsTheyDeclare) {
   });
   for (const test_kinds::MatchCase& c : cases) {
     EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
+    if (const SentinelError* sentinel = test_kinds::AsSentinel(c.target)) {
+      EXPECT_EQ(Matches(c.err, *sentinel), c.expected) << c.name << ", the target as a sentinel";
+    }
   }
 }
 
