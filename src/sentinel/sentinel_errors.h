@@ -536,7 +536,10 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
   const ErrorValue* const examined = internal::AddressOf(err);
   const ErrorValue* const asked = internal::AddressOf(target);
   if (examined == asked) {
-    if (examined == nullptr || &examined->KindInfo() == &internal::kKindInfo<SentinelError>) {
+    if (examined == nullptr) [[unlikely]] {
+      return true;
+    }
+    if (&examined->KindInfo() == &internal::kKindInfo<SentinelError>) [[likely]] {
       return true;
     }
   } else if (examined == nullptr || asked == nullptr) [[unlikely]] {
