@@ -24,7 +24,6 @@ namespace {
 using sentinel::Error;
 using sentinel::ErrorRef;
 using sentinel::Matches;
-using sentinel::SentinelError;
 
 inline constexpr sentinel::SentinelError kNotFound{"not found"};
 inline constexpr sentinel::SentinelError kExpired{"expired"};
@@ -102,9 +101,6 @@ TEST(ConditionsTest, KindsCountAsTheErrorsTheyDeclare) {
   });
   for (const test_kinds::MatchCase& c : cases) {
     EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
-    if (const SentinelError* sentinel = test_kinds::AsSentinel(c.target)) {
-      EXPECT_EQ(Matches(c.err, *sentinel), c.expected) << c.name << ", the target as a sentinel";
-    }
   }
 }
 

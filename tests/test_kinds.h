@@ -151,13 +151,6 @@ struct MatchCase {
   bool expected = false;
 };
 
-// The target as a SentinelError, for a target that is one, or null: Matches() has a form for a
-// target that is a sentinel, as a named constant is, which is to answer as the handle form does.
-inline const sentinel::SentinelError* AsSentinel(sentinel::ErrorRef target) noexcept {
-  const auto* sentinel = sentinel::Find<sentinel::SentinelError>(target);
-  return sentinel != nullptr && sentinel == &*target ? sentinel : nullptr;
-}
-
 // A chain of `levels` WrappingErrors with `bottom` below the last one: `bottom` is `levels`
 // levels down from Top().
 class Chain {

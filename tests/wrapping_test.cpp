@@ -74,9 +74,6 @@ TEST(WrappingTest, FollowsWrappedErrors) {
   });
   for (const test_kinds::MatchCase& c : cases) {
     EXPECT_EQ(Matches(c.err, c.target), c.expected) << c.name;
-    if (const SentinelError* sentinel = test_kinds::AsSentinel(c.target)) {
-      EXPECT_EQ(Matches(c.err, *sentinel), c.expected) << c.name << ", the target as a sentinel";
-    }
   }
 }
 

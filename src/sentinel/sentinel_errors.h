@@ -70,8 +70,7 @@
 // as it refers to nothing else of the library, such as a SentinelError's text).
 //
 // What matching costs. Matches() decides inline what the records decide, with no call: two
-// sentinels of one image by their texts (a sentinel of this image against a target named as a
-// SentinelError, of any image, too), and an error of one image that has no Is() and wraps
+// sentinels of one image by their texts, and an error of one image that has no Is() and wraps
 // nothing against an error of another kind of the same image. Anything else is one call out of
 // line, and then one call to each operator==, Is() or Wrapped() that a record says the kind has.
 // Telling kinds of two images apart costs one more call, which compares their sizes and their
@@ -106,7 +105,6 @@ template <class Kind, const auto&... kCountsAs>
 class ErrorKind;
 
 class ErrorRef;
-class SentinelError;
 
 namespace internal {
 struct ErrorKindInfo;
@@ -368,16 +366,6 @@ class ErrorKind : public ErrorValue {
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kFailed));   // ErrId wraps nothing
 [[nodiscard, gnu::always_inline]] constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept;
 
-// Matches(err, sentinel)
-//
-// The answer of Matches(err, ErrorRef(target)), for a target that is a SentinelError, as a named
-// constant most often is. An examined sentinel of this image is matched by its text alone, with
-// no look at the target's address or record: a sentinel matches a sentinel of any image exactly
-// when their texts are equal. (With two forms, the address of sentinel::Matches is taken with a
-// cast to the one meant.)
-[[nodiscard, gnu::always_inline]] constexpr bool Matches(ErrorRef err,
-                                                         const SentinelError& target) noexcept;
-
 // Find<Kind>()
 //
 // The nearest error of kind Kind among `err` and the errors it wraps, or null if there is none
@@ -558,15 +546,6 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
     return internal::MatchesByRule3(*examined, *asked);
   }
   return internal::MatchesAnyKind(*examined, *asked);
-}
-
-constexpr bool Matches(ErrorRef err, const SentinelError& target) noexcept {
-  const ErrorValue* const examined = internal::AddressOf(err);
-  if (examined != nullptr && &examined->KindInfo() == &internal::kKindInfo<SentinelError>)
-      [[likely]] {
-    return internal::SameText(internal::SentinelText(*examined), target.Error());
-  }
-  return Matches(err, ErrorRef(target));
 }
 
 // The mark is repeated here, where clang reads it for a template.

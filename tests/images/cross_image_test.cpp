@@ -82,10 +82,6 @@ TEST(CrossImageTest, OneKindWhereverEachValueWasMade) {
   });
   for (const test_kinds::MatchCase& c : cases) {
     EXPECT_EQ(sentinel::Matches(c.err, c.target), c.expected) << "program matches " << c.name;
-    if (const sentinel::SentinelError* sentinel = test_kinds::AsSentinel(c.target)) {
-      EXPECT_EQ(sentinel::Matches(c.err, *sentinel), c.expected)
-          << "program matches " << c.name << ", the target as a sentinel";
-    }
     EXPECT_EQ(image_kinds::MatchesInLibrary(c.err, c.target), c.expected)
         << "library matches " << c.name;
   }

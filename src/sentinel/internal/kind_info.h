@@ -246,14 +246,12 @@ constexpr bool SameBytes(const char* lhs, const char* rhs, std::size_t size) noe
 
 SENTINEL_RAW_MEMORY_END
 
-// Whether two texts are equal: sizes first, then the bytes.
-constexpr bool SameText(std::string_view lhs, std::string_view rhs) noexcept {
-  return lhs.size() == rhs.size() && SameBytes(lhs.data(), rhs.data(), lhs.size());
-}
-
 // Rule 2 for two sentinels: one sentinel, or two with one text.
 constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
-  return &lhs == &rhs || SameText(SentinelText(lhs), SentinelText(rhs));
+  const std::string_view lhs_text = SentinelText(lhs);
+  const std::string_view rhs_text = SentinelText(rhs);
+  return &lhs == &rhs || (lhs_text.size() == rhs_text.size() &&
+                          SameBytes(lhs_text.data(), rhs_text.data(), lhs_text.size()));
 }
 
 // Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
