@@ -75,7 +75,11 @@
 // line, and then one call to each operator==, Is() or Wrapped() that a record says the kind has.
 // Telling kinds of two images apart costs one more call, which compares their sizes and their
 // names. Everything is constexpr and noexcept: the sentinels are constants, and matching them
-// allocates nothing, cannot fail and can be evaluated by the compiler.
+// allocates nothing, cannot fail and can be evaluated by the compiler. Not by GCC with its
+// checks for null pointers (-fsanitize=null, nonnull-attribute and returns-nonnull-attribute,
+// all in -fsanitize=undefined): GCC then cannot compare two addresses while compiling, so a
+// static_assert of a match does not compile, though the match runs. Leave those three out
+// (-fno-sanitize=...), or use clang, whose checks have no such effect.
 //
 // All values here are immutable, so any number of threads may read and match them at once.
 
