@@ -528,6 +528,8 @@ constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept {
   const ErrorValue* const examined = internal::AddressOf(err);
   const ErrorValue* const asked = internal::AddressOf(target);
   if (examined == asked) {
+    // Two tests rather than one `||`, so that the compiler lays out the sentinel's way, not the
+    // empty handle's, as the one that runs straight on.
     if (examined == nullptr) [[unlikely]] {
       return true;
     }
