@@ -1,7 +1,9 @@
 // The cost of one match, next to what C++ already offers for the same question, measured in the
 // same run: std::error_code equality, a comparison of two message texts, and an error_code
-// matched against an error_condition through its category. After the usual table it prints every
-// benchmark's time as a ratio to std::error_code equality, and then each goal (ratio_reporter.h).
+// matched against an error_condition through its category. Every benchmark asks its question
+// eight times an iteration, so that its time is that of eight, and items_per_second counts the
+// questions. After the usual table it prints every benchmark's time as a ratio to
+// std::error_code equality, and then each goal (ratio_reporter.h).
 
 #include <benchmark/benchmark.h>
 
@@ -31,16 +33,35 @@ using sentinel::ErrTest;
 using sentinel::Matches;
 using sentinel::SentinelError;
 
-// The handles are laundered through DoNotOptimize on every iteration, so the compiler cannot see
+// Every benchmark here asks its question eight times an iteration, each written out, so that the
+// loop's own count and branch, and where its instructions fall on the lines that the processor
+// fetches, weigh an eighth of what they would. A match takes a few cycles, as do its peers: asked
+// once an iteration, the same match took twice as long in one layout of the code as in another.
+inline constexpr std::size_t kAsksPerIteration = 8;
+
+template <class Ask>
+BENCHMARK_ALWAYS_INLINE inline void AskEachIteration(benchmark::State& state, const Ask& ask) {
+  const auto ask_eight_times =
+      [&ask]<std::size_t... kAsk>(std::index_sequence<kAsk...>) BENCHMARK_ALWAYS_INLINE {
+    ((static_cast<void>(kAsk), ask()), ...);
+  };
+  for ([[maybe_unused]] auto _ : state) {
+    ask_eight_times(std::make_index_sequence<kAsksPerIteration>{});
+  }
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<benchmark::IterationCount>(kAsksPerIteration));
+}
+
+// The handles are laundered through DoNotOptimize before each match, so the compiler cannot see
 // which errors they refer to and every match takes the dynamic path.
 void Match(benchmark::State& state, const ErrorValue& examined, const ErrorValue& asked_about) {
   ErrorRef err = examined;
   ErrorRef target = asked_about;
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(err);
     benchmark::DoNotOptimize(target);
     benchmark::DoNotOptimize(Matches(err, target));
-  }
+  });
 }
 
 void ErrIdErrId(benchmark::State& state) { Match(state, ErrId, ErrId); }
@@ -51,10 +72,10 @@ void ErrTestErrTest(benchmark::State& state) { Match(state, ErrTest, ErrTest); }
 // The way a caller asks about a sentinel: the target is the named constant itself.
 void ErrIdNamedErrTest(benchmark::State& state) {
   ErrorRef err = ErrId;
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(err);
     benchmark::DoNotOptimize(Matches(err, ErrTest));
-  }
+  });
 }
 
 void MadeAtRunTimeErrId(benchmark::State& state) {
@@ -137,10 +158,10 @@ void FirstMatchOfFourOnWrappedEight(benchmark::State& state) {
   const sentinel::Error wrapped = WrappedEightTimes();
   ErrorRef err = wrapped;
   const std::array<ErrorRef, 4> targets{kNotFound, ErrId, kMalformed, ErrTest};
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(err);
     benchmark::DoNotOptimize(sentinel::FirstMatch(err, targets));
-  }
+  });
 }
 
 // Graphs on which the search's cost could grow faster than the graph: a chain of a million,
@@ -223,21 +244,21 @@ void SearchMatches(benchmark::State& state, GraphName name) {
 void BreadthFirst(benchmark::State& state, GraphName name) {
   ErrorRef err = GraphNamed(name).Root();
   ErrorRef target = ErrId;
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(err);
     benchmark::DoNotOptimize(target);
     benchmark::DoNotOptimize(search_graphs::BreadthFirstMatches(*err, *target));
-  }
+  });
 }
 
 void ErrorCodeEquality(benchmark::State& state) {
   std::error_code lhs = std::make_error_code(std::errc::invalid_argument);
   std::error_code rhs = lhs;
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(lhs);
     benchmark::DoNotOptimize(rhs);
     benchmark::DoNotOptimize(lhs == rhs);
-  }
+  });
 }
 
 void StringViewEquality(benchmark::State& state) {
@@ -246,11 +267,11 @@ void StringViewEquality(benchmark::State& state) {
   const std::string second = "Wrong ID";
   std::string_view lhs = first;
   std::string_view rhs = second;
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(lhs);
     benchmark::DoNotOptimize(rhs);
     benchmark::DoNotOptimize(lhs == rhs);
-  }
+  });
 }
 
 // The error_code counterpart of a kind with an Is() of its own: a category whose equivalent()
@@ -270,11 +291,11 @@ const LookupCategory kLookupCategory;
 void ErrorCodeAgainstCondition(benchmark::State& state, std::errc asked_about) {
   std::error_code code{1, kLookupCategory};
   std::error_condition condition = std::make_error_condition(asked_about);
-  for ([[maybe_unused]] auto _ : state) {
+  AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(code);
     benchmark::DoNotOptimize(condition);
     benchmark::DoNotOptimize(code == condition);
-  }
+  });
 }
 
 void ConditionMatchedByCategory(benchmark::State& state) {
