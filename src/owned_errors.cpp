@@ -1,3 +1,6 @@
+// The library's own code serves checked and unchecked code alike, and is built unchecked.
+#define SENTINEL_INTERNAL_LIBRARY_SOURCE
+
 #include "sentinel/owned_errors.h"
 
 #include "library/library_kinds.h"
@@ -7,11 +10,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,13 +44,24 @@ thread_local constinit std::uintptr_t waiting = kNone;
 }
 
 // Destroys the blocks that wait in the list, and those that wait after them, until none is left.
+// They were kept by the blocks destroyed before them, and are never reported.
 [[gnu::noinline]] void DestroyWaiting() noexcept {
   std::uintptr_t& list = waiting;
   while (list != kEnd) {
     auto* const owner = std::bit_cast<Owner*>(list);
     list = static_cast<std::uintptr_t>(owner->references.load(std::memory_order_relaxed));
-    owner->destroy(owner);
+    owner->DestroyerOf()(owner);
   }
+}
+
+// Reports a block whose failure was dropped without having been looked at, once: the report's
+// Error takes the last reference over, and drops the block when the handler is done with it,
+// unless the handler kept a copy.
+[[gnu::noinline]] void ReportUnlooked(Owner* owner, std::uintptr_t destroy) noexcept {
+  owner->destroy.store(destroy & ~kUnlooked, std::memory_order_relaxed);
+  owner->references.store(1, std::memory_order_relaxed);
+  const Error err = owner->Take();
+  Report(Misuse::kUnchecked, err);
 }
 
 }  // namespace
@@ -56,15 +73,78 @@ void Drop(Owner* owner) noexcept {
     Wait(owner);
     return;
   }
+  const std::uintptr_t destroy = owner->destroy.load(std::memory_order_relaxed);
+#if SENTINEL_INTERNAL_CAN_CHECK
+  if ((destroy & kUnlooked) != 0) [[unlikely]] {
+    ReportUnlooked(owner, destroy);
+    return;
+  }
+#endif
   waiting = kEnd;
-  owner->destroy(owner);
+  std::bit_cast<Owner::Destroyer>(destroy)(owner);
   if (waiting != kEnd) [[unlikely]] {
     DestroyWaiting();
   }
   waiting = kNone;
 }
 
+namespace {
+
+// What a report does unless the program says otherwise: it says what went wrong, with the
+// error's verbose form, on standard error, and aborts.
+void ReportAndAbort(Misuse misuse, const Error& err) noexcept {
+  const char* const what = misuse == Misuse::kUnchecked
+                               ? "sentinel: a failure was dropped without being looked at (test "
+                                 "it, match it or pass it on, or drop it with sentinel::Ignore):\n"
+                               : "sentinel: a failure was reported without an error:\n";
+  std::string text;
+#if defined(__cpp_exceptions)
+  try {
+    text = Verbose(err).Text();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the report is written all the same
+  }
+#else
+  text = Verbose(err).Text();
+#endif
+  std::fputs(what, stderr);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputs("\n", stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+std::atomic<UncheckedErrorHandler> unchecked_error_handler{nullptr};
+
+// The Owner of a block that refers to a constant, which holds nothing to destroy.
+SENTINEL_INTERNAL_DESTROYER void DestroyConstantsBlock(Owner* owner) noexcept {
+  std::destroy_at(owner);
+  ::operator delete(owner);
+}
+
+}  // namespace
+
+void Report(Misuse misuse, const Error& err) noexcept {
+  const UncheckedErrorHandler handler = unchecked_error_handler.load(std::memory_order_acquire);
+  (handler != nullptr ? handler : &ReportAndAbort)(misuse, err);
+}
+
+Error ConstantInBlock(const ErrorValue& constant) noexcept {
+  void* const storage = ::operator new(sizeof(Owner), std::nothrow);
+  if (storage == nullptr) {
+    return Owner::Refer(constant);
+  }
+  auto* const owner = ::new (storage) Owner{};
+  owner->destroy.store(std::bit_cast<std::uintptr_t>(&DestroyConstantsBlock),
+                       std::memory_order_relaxed);
+  owner->value = &constant;
+  return owner->Take();
+}
+
 }  // namespace internal
+
+UncheckedErrorHandler SetUncheckedErrorHandler(UncheckedErrorHandler handler) noexcept {
+  return internal::unchecked_error_handler.exchange(handler, std::memory_order_acq_rel);
+}
 
 namespace {
 
@@ -187,6 +267,7 @@ class WrapError final : public ErrorKind<WrapError> {
   // Its cause, or the value it is stacked on, was made before it. Declared ahead of the
   // constructors, where the kind's record is made and reads it.
   static constexpr bool kSentinelWrapsOnlyOlder = true;
+  static constexpr bool kSentinelEqualByIdentity = true;  // equal to itself alone
   enum class Part : bool { kContext, kWholeText };
 
   WrapError(sentinel::Error owned_cause, ErrorRef cause, std::string_view own, Part what,
@@ -246,7 +327,8 @@ class WrapError final : public ErrorKind<WrapError> {
 // texts, each after a line feed but the first, built when first asked.
 class JoinError final : public ErrorKind<JoinError> {
  public:
-  static constexpr bool kSentinelWrapsOnlyOlder = true;  // it joins Errors made before it
+  static constexpr bool kSentinelWrapsOnlyOlder = true;   // it joins Errors made before it
+  static constexpr bool kSentinelEqualByIdentity = true;  // equal to itself alone
   JoinError(std::span<sentinel::Error> kept, std::span<ErrorRef> wrapped, Block& block) noexcept
       : kept_(kept), wrapped_(wrapped), block_(&block) {}
   JoinError(const JoinError&) = delete;
@@ -491,7 +573,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
 }  // namespace
 
 // Each makes its wrap in one function, with no call but the allocation's: most failures are
-// wrapped on their way up.
+// wrapped on their way up. Unchecked code calls the first two; checked code the two that follow,
+// and marks what they make.
 [[gnu::flatten]] Error Wrap(Error cause, std::string_view context, SourceLocation where) {
   return WrapIn(cause, context, WrapError::Part::kContext, where);
 }
@@ -499,6 +582,40 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
 [[gnu::flatten]] Error Describe(Error condition, std::string_view text, SourceLocation where) {
   return WrapIn(condition, text, WrapError::Part::kWholeText, where);
 }
+
+namespace internal {
+
+[[gnu::flatten]] Error WrapAt(Error&& cause, std::string_view context, SourceLocation where) {
+  return WrapIn(cause, context, WrapError::Part::kContext, where);
+}
+
+[[gnu::flatten]] Error DescribeAt(Error&& condition, std::string_view text, SourceLocation where) {
+  return WrapIn(condition, text, WrapError::Part::kWholeText, where);
+}
+
+Error JoinAt(std::span<const Error> errors, SourceLocation where) { return Join(errors, where); }
+
+Error FailureWithoutError(SourceLocation where) noexcept {
+  // The library's own copy, equal to kFailureWithoutError by its text: an address of that
+  // constant would make GCC emit it as a unique symbol where it does not fold it (at -O0), which
+  // keeps a library that links this one loaded for good.
+  static constexpr SentinelError kWithoutError{kFailureWithoutError.Error()};
+  Error cause = kWithoutError;
+  Error err;
+#if defined(__cpp_exceptions)
+  try {
+    err = WrapIn(cause, kWithoutError.Error(), WrapError::Part::kWholeText, where);
+  } catch (const std::bad_alloc&) {
+    err = kWithoutError;
+  }
+#else
+  err = WrapIn(cause, kWithoutError.Error(), WrapError::Part::kWholeText, where);
+#endif
+  Report(Misuse::kEmptyFailure, err);
+  return err;
+}
+
+}  // namespace internal
 
 Error Join(std::span<const Error> errors, SourceLocation where) {
   std::size_t count = 0;
@@ -537,7 +654,10 @@ Error Join(std::span<const Error> errors, SourceLocation where) {
 }
 
 Error Join(std::initializer_list<Error> errors, SourceLocation where) {
-  return Join(std::span(errors), where);
+  // The span of the list's pointer and size: its constructor from a range names the standard
+  // library's customization points, which GCC makes unique symbols at -O0 (as it does every
+  // inline variable it emits), and which keep a library that links this one loaded for good.
+  return Join(std::span<const Error>(errors.begin(), errors.size()), where);
 }
 
 Error Join(const Error& first, const Error& second, const Error& third, const Error& fourth,

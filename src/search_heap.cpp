@@ -2,6 +2,9 @@
 // from sentinel_errors.cpp, so that a program whose kinds wrap nothing, which never searches,
 // links no allocator.
 
+// The library's own code serves checked and unchecked code alike, and is built unchecked.
+#define SENTINEL_INTERNAL_LIBRARY_SOURCE
+
 #include <cstddef>
 #include <cstdint>
 #include <new>

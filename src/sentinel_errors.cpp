@@ -1,3 +1,6 @@
+// The library's own code serves checked and unchecked code alike, and is built unchecked.
+#define SENTINEL_INTERNAL_LIBRARY_SOURCE
+
 #include "sentinel/sentinel_errors.h"
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// The library's own code serves checked and unchecked code alike, and is built unchecked.
+#define SENTINEL_INTERNAL_LIBRARY_SOURCE
+
 #include "sentinel/system_errors.h"
 
 #include <cstddef>
@@ -13,7 +16,9 @@
 namespace sentinel {
 inline namespace v1 {
 
-Error FromErrorCode(std::error_code code, SourceLocation where) {
+namespace internal {
+
+Error FromErrorCodeAt(std::error_code code, SourceLocation where) {
   if (!code) {
     return {};
   }
@@ -27,15 +32,26 @@ Error FromErrorCode(std::error_code code, SourceLocation where) {
       where);
 }
 
+#if defined(_WIN32)
+Error FromLastErrorAt(SourceLocation where) {
+  return FromErrorCodeAt(std::error_code(static_cast<int>(GetLastError()), std::system_category()),
+                         where);
+}
+#endif
+
+}  // namespace internal
+
+// What unchecked code calls.
+Error FromErrorCode(std::error_code code, SourceLocation where) {
+  return internal::FromErrorCodeAt(code, where);
+}
+
 Error FromErrno(int number, SourceLocation where) {
-  return FromErrorCode(std::error_code(number, std::generic_category()), where);
+  return internal::FromErrorCodeAt(std::error_code(number, std::generic_category()), where);
 }
 
 #if defined(_WIN32)
-Error FromLastError(SourceLocation where) {
-  return FromErrorCode(std::error_code(static_cast<int>(GetLastError()), std::system_category()),
-                       where);
-}
+Error FromLastError(SourceLocation where) { return internal::FromLastErrorAt(where); }
 #endif
 
 }  // namespace v1

@@ -1,5 +1,8 @@
 // The verbose form of an error: every error it reaches, one per line, as Verbose documents.
 
+// The library's own code serves checked and unchecked code alike, and is built unchecked.
+#define SENTINEL_INTERNAL_LIBRARY_SOURCE
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -202,7 +205,8 @@ std::string VerboseText(ErrorRef top, const Error* kept) {
   while (!to_visit.empty()) {
     const Reached at = to_visit.back();
     to_visit.pop_back();
-    if (++arrivals[at.err].count == 1) {
+    // emplace(), not [], which names std::piecewise_construct: a unique symbol at -O0 (see Join).
+    if (++arrivals.emplace(at.err, Arrivals{}).first->second.count == 1) {
       PushWrapped(to_visit, at);
     }
   }
@@ -212,7 +216,7 @@ std::string VerboseText(ErrorRef top, const Error* kept) {
   while (!to_visit.empty()) {
     const Reached at = to_visit.back();
     to_visit.pop_back();
-    Arrivals& seen = arrivals[at.err];
+    Arrivals& seen = arrivals.emplace(at.err, Arrivals{}).first->second;  // found, as counted
     if (seen.printed) {
       out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
       out += "see [";

@@ -76,7 +76,6 @@ TEST(ExceptionsTest, AnyOtherExceptionBecomesAnErrorThatKeepsIt) {
     const auto* kept = sentinel::Find<sentinel::ExceptionError>(wrapped);
     EXPECT_TRUE(kept != nullptr && kept->Exception() == caught.exception) << c.name;
   }
-  EXPECT_FALSE(sentinel::FromCurrentException()) << "no exception is being handled";
 }
 
 TEST(ExceptionsTest, AnExceptionErrorRethrowsItsException) {

@@ -74,6 +74,15 @@ namespace {
 
 using sentinel::Error;
 
+// What a way below made, dropped on purpose: the test counts allocations, and looks at nothing.
+void DropMade(const Error& err) noexcept { sentinel::Ignore(err); }
+void DropMade(const std::string& /*text*/) noexcept {}
+template <class First, class Second>
+void DropMade(const std::pair<First, Second>& both) noexcept {
+  DropMade(both.first);
+  DropMade(both.second);
+}
+
 // How many allocations `make` makes, and whether all it allocated is freed once the Errors it
 // made are dropped.
 template <class Make>
@@ -84,6 +93,7 @@ std::pair<int, bool> Counted(Make make) {
   {
     const auto made = make();
     allocated = allocations.load() - allocated_before;
+    DropMade(made);
   }
   return {allocated, allocations.load() - allocated_before == frees.load() - freed_before};
 }
@@ -197,6 +207,7 @@ TEST(OwnedAllocationsTest, AFailedAllocationLeavesNothingAllocated) {
 std::int64_t BytesHeld(const std::function<Error(int)>& build, int count) {
   const std::int64_t before = bytes_held.load();
   const Error err = build(count);
+  sentinel::Ignore(err);  // measured, and dropped unread
   return bytes_held.load() - before;
 }
 
@@ -272,6 +283,7 @@ TEST(OwnedAllocationsTest, ADiamondHoldsLittleUntilItsTextIsAsked) {
       err = sentinel::Join(sentinel::Wrap(err, "a"), sentinel::Wrap(err, "b"));
     }
     EXPECT_LT(bytes_held.load() - before, std::int64_t{64} << 20U);
+    sentinel::Ignore(err);
   }
   EXPECT_EQ(bytes_held.load(), before);
 }

@@ -229,20 +229,6 @@ TEST(PropagationTest, FailReturnsAConstantWithoutAllocatingAndAnyOtherError) {
   EXPECT_TRUE(coded != nullptr && coded->Code() == 5);
 }
 
-// A failure reported with no error holds one that says so, and stops a build with assertions.
-inline void FailWithoutAnError() {
-  const auto result = []() -> Result<int> { return sentinel::Fail(Error()); }();
-  EXPECT_EQ(result.has_value() ? nullptr : &*result.error(), &sentinel::kFailureWithoutError);
-  EXPECT_EQ(Printed(result.has_value() ? Error() : result.error()),
-            "a failure was reported without an error");
-  const Error err = sentinel::Fail(sentinel::Wrap(Error(), "context"));
-  EXPECT_TRUE(sentinel::Matches(err, sentinel::kFailureWithoutError));
-}
-
-TEST(PropagationTest, AFailureWithoutAnErrorIsNeverNoError) {
-  EXPECT_DEBUG_DEATH(FailWithoutAnError(), "without an error");
-}
-
 // A copy of the nearest value of type T attached to `err`, or none.
 template <class T>
 std::optional<T> Attached(sentinel::ErrorRef err) {

@@ -28,6 +28,9 @@ struct LibraryKind {
 // was made, which a handle to the value does not.
 [[nodiscard]] const Error* KeptAt(const ErrorValue& err, std::size_t index) noexcept;
 
+// Hands a report to the handler that SetUncheckedErrorHandler() set, or to the default one.
+void Report(Misuse misuse, const Error& err) noexcept;
+
 }  // namespace internal
 }  // namespace v1
 }  // namespace sentinel

@@ -137,11 +137,11 @@ class Error;
 namespace internal {
 struct Owner;
 
+// The mark of a Failure made by Fail() or the propagation macros, which make its error ready.
+struct FailureMadeReady {};
+
 // An expected whose error is an Error, std::expected<T, sentinel::Error> or tl::expected<T,
 // sentinel::Error>: what Fail() and the propagation macros return from.
-// The mark of a Failure that the propagation macros make of an error they pass on.
-struct AsGot {};
-
 template <class Result>
 concept ExpectedOfError = requires {
   typename Result::value_type;
@@ -176,7 +176,11 @@ concept MovedErrorValue =
 // and leaves nothing allocated.
 // Copies share the value and allocate nothing; the value never changes, and copies may be used
 // on any threads at once. The count of copies cannot wrap: it has 64 bits.
-class SENTINEL_OWNER Error {
+//
+// An Error is [[nodiscard]]: a call whose failure is dropped unread draws the compilers' warning,
+// and Ignore() says that it is dropped on purpose. In checked builds, a failure dropped without
+// having been looked at is reported (see "Checked builds" below).
+class [[nodiscard]] SENTINEL_OWNER Error {
  public:
   // No error.
   constexpr Error() noexcept = default;
@@ -203,9 +207,10 @@ class SENTINEL_OWNER Error {
   // An Error that owns `value`, moved into an allocation of its own, made at `where`. Implicit,
   // so that a function that returns an Error can return a value of any kind.
   template <MovedErrorValue Kind>
-  Error(Kind&& value,  // NOLINT(google-explicit-constructor,*-forwarding-reference-overload)
-        SourceLocation where = internal::StdSourceLocation::current());
+  SENTINEL_INTERNAL_ALWAYS_INLINE Error(  // NOLINT(*-explicit-constructor,*-forwarding-reference-*)
+      Kind&& value, SourceLocation where = internal::StdSourceLocation::current());
 
+  // A copy is a look at the error (see "Checked builds").
   constexpr Error(const Error& other) noexcept;
   constexpr Error(Error&& other) noexcept;
   constexpr Error& operator=(const Error& other) noexcept;
@@ -213,23 +218,15 @@ class SENTINEL_OWNER Error {
   constexpr ~Error();
 
   // True when it holds an error.
-  [[nodiscard]] constexpr explicit operator bool() const noexcept { return value_ != nullptr; }
+  [[nodiscard]] constexpr explicit operator bool() const noexcept;
 
   // The error, borrowed for as long as this Error, or a copy of it, lives.
   [[nodiscard]] constexpr operator ErrorRef() const noexcept  // NOLINT(google-explicit-constructor)
-      SENTINEL_LIFETIME_BOUND {
-    return value_ == nullptr ? ErrorRef{} : ErrorRef{*Value()};
-  }
+      SENTINEL_LIFETIME_BOUND;
 
   // The error. It must not be empty, which a build with assertions checks.
-  [[nodiscard]] constexpr const ErrorValue& operator*() const noexcept SENTINEL_LIFETIME_BOUND {
-    assert(value_ != nullptr && "sentinel::Error: * of an empty error");
-    return *Value();
-  }
-  [[nodiscard]] constexpr const ErrorValue* operator->() const noexcept SENTINEL_LIFETIME_BOUND {
-    assert(value_ != nullptr && "sentinel::Error: -> of an empty error");
-    return Value();
-  }
+  [[nodiscard]] constexpr const ErrorValue& operator*() const noexcept SENTINEL_LIFETIME_BOUND;
+  [[nodiscard]] constexpr const ErrorValue* operator->() const noexcept SENTINEL_LIFETIME_BOUND;
 
  private:
   friend struct internal::Owner;
@@ -256,6 +253,7 @@ class SENTINEL_OWNER Error {
 //
 // It takes up to six arguments: C++ has no way to default a parameter after a pack. A kind made
 // from more is moved in: `sentinel::Error(Kind{a, b, c, d, e, f, g})`.
+SENTINEL_INTERNAL_CHECKED_BEGIN
 template <ErrorKindType Kind>
 [[nodiscard]] Error MakeError(SourceLocation where = internal::StdSourceLocation::current());
 template <ErrorKindType Kind, class A>
@@ -275,6 +273,7 @@ template <ErrorKindType Kind, class A, class B, class C, class D, class E>
 template <ErrorKindType Kind, class A, class B, class C, class D, class E, class F>
 [[nodiscard]] Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e, F&& f,
                               SourceLocation where = internal::StdSourceLocation::current());
+SENTINEL_INTERNAL_CHECKED_END
 
 // Wrap()
 //
@@ -291,9 +290,11 @@ template <ErrorKindType Kind, class A, class B, class C, class D, class E, class
 // allocation while that has room (four wraps with contexts of 32 bytes): an error that gains
 // context at each level of its way up stays in one or two allocations. Otherwise the wrap takes
 // one. The error below a wrap never changes: whatever refers to it goes on seeing it as it was.
-[[nodiscard]] SENTINEL_API Error
+SENTINEL_INTERNAL_CHECKED_BEGIN
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 Wrap(Error cause, std::string_view context,
      SourceLocation where = internal::StdSourceLocation::current());
+SENTINEL_INTERNAL_CHECKED_END
 
 // Describe()
 //
@@ -302,9 +303,11 @@ Wrap(Error cause, std::string_view context,
 // own words and counts as a condition the program decides on, such as
 // `Describe(kBadInput, "bad user id \"abc\"")`. The text is copied; it is stacked on its
 // condition, or takes an allocation, as a Wrap() does. An empty condition gives an empty result.
-[[nodiscard]] SENTINEL_API Error
+SENTINEL_INTERNAL_CHECKED_BEGIN
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 Describe(Error condition, std::string_view text,
          SourceLocation where = internal::StdSourceLocation::current());
+SENTINEL_INTERNAL_CHECKED_END
 
 // Join()
 //
@@ -313,16 +316,19 @@ Describe(Error condition, std::string_view text,
 // built when first asked, as a Wrap()'s is. Made in one allocation. If every error given is
 // empty, the result is empty.
 //
-// Up to eight errors may be given one by one, `Join(a, b, c)`; more, as a list or a span.
-[[nodiscard]] SENTINEL_API Error
+// Up to eight errors may be given one by one, `Join(a, b, c)`; more, as a list or a span. Joining
+// errors is a look at each of them (see "Checked builds").
+SENTINEL_INTERNAL_CHECKED_BEGIN
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 Join(std::span<const Error> errors, SourceLocation where = internal::StdSourceLocation::current());
-[[nodiscard]] SENTINEL_API Error
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 Join(std::initializer_list<Error> errors,
      SourceLocation where = internal::StdSourceLocation::current());
-[[nodiscard]] SENTINEL_API Error Join(
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error Join(
     const Error& first, const Error& second = {}, const Error& third = {}, const Error& fourth = {},
     const Error& fifth = {}, const Error& sixth = {}, const Error& seventh = {},
     const Error& eighth = {}, SourceLocation where = internal::StdSourceLocation::current());
+SENTINEL_INTERNAL_CHECKED_END
 
 // operator<<
 //
@@ -334,10 +340,74 @@ SENTINEL_API std::ostream& operator<<(std::ostream& out, ErrorRef err);
 
 // kFailureWithoutError
 //
-// What a failure holds that was reported without an error: Fail() of an empty Error gives it, so
-// that a failed result always holds an error that says what happened, and a caller that matches
-// or prints it is never told "no error". A build with assertions stops at such a Fail() instead.
+// What a failure is that was reported without an error: Fail() of an empty Error, an expected
+// holding an empty Error that the propagation macros pass on, an ErrorException made of an
+// empty Error, and FromCurrentException() outside a catch block each give an error that matches
+// it and records where that happened, and report it (Misuse::kEmptyFailure), in every
+// build alike. So a failed result always holds an error that says what happened, and a caller
+// that matches or prints it is never told "no error".
 inline constexpr SentinelError kFailureWithoutError{"a failure was reported without an error"};
+
+// Checked builds
+//
+// Where SENTINEL_CHECKED is 1, by default where NDEBUG is not defined, the errors that code makes
+// are failures to be looked at: one dropped without anyone having looked at it is reported once,
+// with its verbose form, which says where it was made and every wrap on its way. The report goes
+// to the handler that SetUncheckedErrorHandler() sets; by default it is written to standard
+// error and the program aborts, so a test that drops a failure fails and says where.
+//
+// Looking at an error is testing it (operator bool), converting it to an ErrorRef (which
+// Matches(), FirstMatch(), Find() and printing it do), `*` and `->`, SourceOf(), Verbose, a copy,
+// Join(), and Ignore(). Passing it on hands the duty to look over with it: a move or a return,
+// Wrap(), Describe() and Attach(), whose result is the failure now, and Fail() and the
+// propagation macros, whose result the caller must look at, whether it is an Error or an
+// expected's error (testing the expected does not look at its error: a caller that drops a
+// failed expected without reading its error calls Ignore()). An error kept by another error, a
+// Wrap()'s cause or a kind's member, is never reported: the error that keeps it is. A failure
+// thrown by ThrowIfError() is looked at by whoever catches it.
+//
+// What it costs: where SENTINEL_CHECKED is 0, nothing in the code of that translation unit; in a
+// checked one, a relaxed load of the error's block for each look, and a store on the first. The
+// test of the mark is made where the library drops a block, in every build: a load it makes
+// anyway, and a branch. A constant (`return kNotFound;`) has no block to keep the mark in and is
+// never reported; a constant returned with Fail() is given one in checked code.
+//
+// A program may mix checked and unchecked translation units: each marks and looks in its own
+// code. An error made in checked code and looked at only by unchecked code is reported when it is
+// dropped, so code that handles errors is built checked too, or calls Ignore(). Errors made in
+// unchecked code are never reported. An inline function of the program's that is compiled both
+// ways may run either way, wherever it is called from, as the linker keeps one of its copies.
+
+// Misuse
+//
+// What a report says went wrong.
+enum class Misuse : unsigned char {
+  kUnchecked,     // a failure dropped without having been looked at, in a checked build
+  kEmptyFailure,  // a failure reported without an error (see kFailureWithoutError)
+};
+
+// SetUncheckedErrorHandler()
+//
+// Sets what a report does, process-wide, and gives what it did before; null restores the
+// default, which writes the report to standard error, with the error's verbose form, and
+// aborts. The handler gets what went wrong and the error, which it may keep; it must not throw.
+// A handler that returns lets the program go on: the dropped failure is then freed, and the
+// failure without an error is returned as kFailureWithoutError. Reports may come from any
+// thread, and may come while a destructor runs.
+using UncheckedErrorHandler = void (*)(Misuse misuse, const Error& err) noexcept;
+SENTINEL_API UncheckedErrorHandler SetUncheckedErrorHandler(UncheckedErrorHandler handler) noexcept;
+
+// Ignore()
+//
+// Drops a failure on purpose: marks `err`, or the error of an expected that holds one, as looked
+// at, in checked and unchecked code alike. `sentinel::Ignore(Remove(path));`
+inline void Ignore(const Error& err) noexcept;
+template <internal::ExpectedOfError Result>
+void Ignore(const Result& result) noexcept {
+  if (!result.has_value()) {
+    Ignore(result.error());
+  }
+}
 
 // Failure
 //
@@ -346,9 +416,8 @@ inline constexpr SentinelError kFailureWithoutError{"a failure was reported with
 // It never holds "no error". Use it only as a return value.
 class [[nodiscard]] Failure {
  public:
-  explicit Failure(Error err) noexcept;
-  // What the propagation macros return: the error as they got it, as returning it by hand does.
-  Failure(Error err, internal::AsGot /*unchecked*/) noexcept : error_(std::move(err)) {}
+  // What Fail() and the propagation macros make of an error they have made ready.
+  Failure(Error err, internal::FailureMadeReady /*tag*/) noexcept : error_(std::move(err)) {}
 
   // NOLINTNEXTLINE(google-explicit-constructor): returned as the function's own result type
   operator Error() && noexcept { return std::move(error_); }
@@ -368,9 +437,13 @@ class [[nodiscard]] Failure {
 // What a function whose result is an Error, or an expected whose error is an Error, returns to
 // fail with `err`: `return sentinel::Fail(kNotFound);` returns a constant without allocating,
 // `return sentinel::Fail(std::move(err));` an Error it has, and `return sentinel::Fail(
-// ParseFailed{line});` a value of a kind, moved into one allocation. An empty `err` gives
-// kFailureWithoutError, and stops a build with assertions.
-[[nodiscard]] inline Failure Fail(Error err) noexcept { return Failure(std::move(err)); }
+// ParseFailed{line});` a value of a kind, moved into one allocation. An empty `err` gives an
+// error that matches kFailureWithoutError, made here, and is reported (see kFailureWithoutError).
+// The caller must look at the failure (see "Checked builds").
+SENTINEL_INTERNAL_CHECKED_BEGIN
+[[nodiscard]] inline Failure Fail(
+    Error err, SourceLocation where = internal::StdSourceLocation::current()) noexcept;
+SENTINEL_INTERNAL_CHECKED_END
 
 // SENTINEL_RETURN_IF_ERROR(expr)
 // SENTINEL_RETURN_IF_ERROR(expr, context)
@@ -387,21 +460,26 @@ class [[nodiscard]] Failure {
 //     return {};
 //   }
 //
-// An `expr` with a comma outside parentheses (a template's arguments) is put in parentheses.
+// An `expr` with a comma outside parentheses (a template's arguments) is put in parentheses. The
+// failure it returns is never empty: an expected that holds an empty Error is a failure without
+// an error (see kFailureWithoutError). An `expr` of any other type does not compile, with a
+// message that says so; nor does a use in a function whose result cannot hold the error, where
+// the compiler says that it cannot convert a sentinel::Failure to that result.
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
 #define SENTINEL_RETURN_IF_ERROR(...)                                              \
   SENTINEL_INTERNAL_PICK_2(__VA_ARGS__, SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED, \
                            SENTINEL_INTERNAL_RETURN_IF_ERROR, unused)              \
-  (__VA_ARGS__)
+  (SENTINEL_INTERNAL_CONCAT(sentinel_internal_result_, __COUNTER__), __VA_ARGS__)
 
 // SENTINEL_ASSIGN_OR_RETURN(lhs, expr)
 // SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context)
 //
 // Evaluates `expr`, an expected whose error is an Error, once. If it holds an error, returns it
 // from the enclosing function as SENTINEL_RETURN_IF_ERROR does, with `context` if given;
-// otherwise moves its value into `lhs`, which is a declaration (`auto config`,
+// otherwise moves its value into `lhs`, which is a declaration (`auto config`, `const auto& c`,
 // `(const auto& [name, id])`) or an existing variable; an `lhs` with a comma, as a structured
-// binding has, is put in parentheses:
+// binding has, is put in parentheses. The expected is kept by value in the enclosing scope, so an
+// `lhs` that is a reference refers to that copy, never into a temporary of `expr`:
 //
 //   tl::expected<int, sentinel::Error> Port(std::string_view path) {
 //     SENTINEL_ASSIGN_OR_RETURN(auto config, ReadConfig(path), "reading the port");
@@ -410,27 +488,59 @@ class [[nodiscard]] Failure {
 //   }
 //
 // It declares `lhs` in the enclosing scope, so it is not the body of an `if` or a loop without
-// braces. Its own names are unique to each use.
+// braces: there the compiler says that a name which begins
+// SENTINEL_ASSIGN_OR_RETURN_is_not_the_body_of_an_unbraced_if_or_loop is not declared. An `expr`
+// that is not an expected of an Error (a plain Error is taken by SENTINEL_RETURN_IF_ERROR), and an
+// `lhs` with a comma outside parentheses where a context is also given, do not compile, each
+// with a message that says so; where no context is given, such an `lhs` is told by its unpaired
+// bracket. Its own names are unique to each use, so uses in one another's arguments do not
+// shadow.
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
-#define SENTINEL_ASSIGN_OR_RETURN(...)                                              \
-  SENTINEL_INTERNAL_PICK_3(__VA_ARGS__, SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED, \
-                           SENTINEL_INTERNAL_ASSIGN_OR_RETURN, unused)              \
-  (SENTINEL_INTERNAL_CONCAT(sentinel_internal_result_, __COUNTER__), __VA_ARGS__)
+#define SENTINEL_ASSIGN_OR_RETURN(...)                                                            \
+  SENTINEL_INTERNAL_PICK_4(__VA_ARGS__, SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA,                 \
+                           SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED,                            \
+                           SENTINEL_INTERNAL_ASSIGN_OR_RETURN, unused)                            \
+  (SENTINEL_INTERNAL_CONCAT(SENTINEL_ASSIGN_OR_RETURN_is_not_the_body_of_an_unbraced_if_or_loop_, \
+                            __COUNTER__),                                                         \
+   __VA_ARGS__)
+
+// Unowned
+//
+// A pointer or a view that Attach() is to carry although it does not own what it refers to:
+// `sentinel::Attach(err, sentinel::Unowned(&config))`, which Find<const Config*>() gives back.
+// The caller keeps what it refers to alive for as long as the error, and every copy of it, lives.
+template <class T>
+struct Unowned {
+  explicit Unowned(T pointer) noexcept(std::is_nothrow_move_constructible_v<T>)
+      : value(std::move(pointer)) {}
+  T value;
+};
 
 // Attach()
 //
-// An error with the text of `err` that matches as `err` does, and also carries `value`, of any
-// type that can be copied or moved, such as a file name, an errno or a user's ID; Find<T>()
-// gives it back. Made in one allocation; `err` is wrapped, not copied. An empty `err` gives an
-// empty result.
+// An error with the text of `err` that matches as `err` does, and also carries `value`, such as
+// a file name, an errno or a user's ID, which Find<T>() gives back. Made in one allocation; `err`
+// is wrapped, not copied. An empty `err` gives an empty result. The error owns what it keeps, and
+// keeps only what Find<T>() can give back:
+//   - a string literal, or any `const char*`, is kept as a std::string, which Find<std::string>()
+//     gives (and HasError<std::string>("...") matches);
+//   - a raw pointer, a std::string_view, a std::span or a std::reference_wrapper would go on
+//     referring to what may die first, and does not compile, unless it is given as Unowned(p);
+//   - an error (a value of a kind, an Error or an ErrorRef) does not compile: Wrap() or Join() it,
+//     so that matching and Find<Kind>() reach it;
+//   - nor does a type whose destructor may throw, which would end the program when the error is
+//     dropped.
+SENTINEL_INTERNAL_CHECKED_BEGIN
 template <class T>
 [[nodiscard]] Error Attach(Error err, T value,
                            SourceLocation where = internal::StdSourceLocation::current());
+SENTINEL_INTERNAL_CHECKED_END
 
 // Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
-// `err` and what it wraps, nearest first as Find<Kind>() searches, or null.
+// `err` and what it wraps, nearest first as Find<Kind>() searches, or null. `Find<const T>()` is
+// `Find<T>()`. A text attached as a string literal is found as a std::string.
 template <class T>
-requires(!ErrorKindType<T>)
+requires(!ErrorKindType<std::remove_cv_t<T>>)
     [[nodiscard]] constexpr const T* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept;
 
 #if defined(__cpp_exceptions)
@@ -438,10 +548,11 @@ requires(!ErrorKindType<T>)
 //
 // The exception that ThrowIfError() throws: a std::exception that holds an Error, whose what()
 // is the error's text. Copies share the error and cannot throw. FromCurrentException() of it
-// gives back the error it holds.
+// gives back the error it holds. Made of an empty Error, it holds a failure without an error
+// (see kFailureWithoutError).
 class ErrorException : public std::exception {
  public:
-  explicit ErrorException(Error err);
+  explicit ErrorException(Error err, SourceLocation where = internal::StdSourceLocation::current());
 
   [[nodiscard]] const char* what() const noexcept override;
   [[nodiscard]] const Error& error() const noexcept { return error_; }
@@ -455,9 +566,11 @@ class ErrorException : public std::exception {
 //
 // The error that FromCurrentException() makes of an exception: its text is the exception's
 // what(), or for an exception that is no std::exception the name of its type, and it keeps the
-// exception, so that it can be rethrown.
+// exception, so that it can be rethrown. Each is equal to itself alone, and so matches itself
+// and what holds it.
 class ExceptionError final : public ErrorKind<ExceptionError> {
  public:
+  static constexpr bool kSentinelEqualByIdentity = true;  // equal to itself and its copies alone
   // NOLINTBEGIN(bugprone-throw-keyword-missing): it keeps an exception, and throws none
   ExceptionError(std::exception_ptr exception, std::string text) noexcept
       : exception_(std::move(exception)), text_(std::move(text)) {}
@@ -475,10 +588,12 @@ class ExceptionError final : public ErrorKind<ExceptionError> {
 // FromCurrentException()
 //
 // In a catch block, the exception being handled as an error: the Error that an ErrorException
-// holds, or an ExceptionError made here. Empty outside a catch block. Throws what allocating
-// throws.
+// holds, or an ExceptionError made here. Outside a catch block, there is no exception, and it
+// gives a failure without an error (see kFailureWithoutError). Throws what allocating throws.
+SENTINEL_INTERNAL_CHECKED_BEGIN
 [[nodiscard]] Error FromCurrentException(
     SourceLocation where = internal::StdSourceLocation::current());
+SENTINEL_INTERNAL_CHECKED_END
 
 // ThrowIfError()
 //

@@ -114,17 +114,18 @@ class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
   std::string_view message_;
 };
 
+SENTINEL_INTERNAL_CHECKED_BEGIN
 // FromErrorCode()
 //
 // A CodeError of `code`, with its category's message for it, in one allocation. A code of 0 is
 // no error, and gives an empty Error.
-[[nodiscard]] SENTINEL_API Error
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 FromErrorCode(std::error_code code, SourceLocation where = internal::StdSourceLocation::current());
 
 // FromErrno()
 //
 // A CodeError of the errno value `number` (in std::generic_category()). 0 gives an empty Error.
-[[nodiscard]] SENTINEL_API Error
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 FromErrno(int number, SourceLocation where = internal::StdSourceLocation::current());
 
 #if defined(_WIN32)
@@ -132,8 +133,40 @@ FromErrno(int number, SourceLocation where = internal::StdSourceLocation::curren
 //
 // A CodeError of the calling thread's GetLastError() (in std::system_category()). 0 gives an
 // empty Error.
-[[nodiscard]] SENTINEL_API Error
+[[nodiscard]] SENTINEL_INTERNAL_MAKER Error
 FromLastError(SourceLocation where = internal::StdSourceLocation::current());
+#endif
+SENTINEL_INTERNAL_CHECKED_END
+
+namespace internal {
+// What FromErrorCode() and FromLastError() make, for the inline calls of those names in checked
+// code: the library's own functions serve unchecked code alike.
+[[nodiscard]] SENTINEL_API Error FromErrorCodeAt(std::error_code code, SourceLocation where);
+#if defined(_WIN32)
+[[nodiscard]] SENTINEL_API Error FromLastErrorAt(SourceLocation where);
+#endif
+}  // namespace internal
+
+#if SENTINEL_CHECKED
+SENTINEL_INTERNAL_CHECKED_BEGIN
+inline Error FromErrorCode(std::error_code code, SourceLocation where) {
+  Error err = internal::FromErrorCodeAt(code, where);
+  internal::MarkMade(err);
+  return err;
+}
+
+inline Error FromErrno(int number, SourceLocation where) {
+  return FromErrorCode(std::error_code(number, std::generic_category()), where);
+}
+
+#if defined(_WIN32)
+inline Error FromLastError(SourceLocation where) {
+  Error err = internal::FromLastErrorAt(where);
+  internal::MarkMade(err);
+  return err;
+}
+#endif
+SENTINEL_INTERNAL_CHECKED_END
 #endif
 
 }  // namespace v1

@@ -180,16 +180,17 @@ TEST(CrossImageTest, AnErrorIsFreedByTheImageThatMadeIt) {
   using sentinel::internal::Owner;
   const Owner::Destroyer programs = &sentinel::internal::Destroy<Coded>;
   sentinel::Error made_there = image_kinds::MadeInLibrary();
+  EXPECT_EQ(made_there->Error(), "coded");
   const Owner* const owner_there = Owner::Of(made_there);
   ASSERT_NE(owner_there, nullptr);
-  EXPECT_TRUE(owner_there->destroy == image_kinds::LibraryDestroyerOfCoded());
-  EXPECT_EQ(owner_there->destroy == programs, kLibrarySharesInlineFunctions);
+  EXPECT_TRUE(owner_there->DestroyerOf() == image_kinds::LibraryDestroyerOfCoded());
+  EXPECT_EQ(owner_there->DestroyerOf() == programs, kLibrarySharesInlineFunctions);
 
   // The library wraps what the program made; the program finds through the library's wrap.
   const sentinel::Error made_here = sentinel::MakeError<Coded>(10);
   const Owner* const owner_here = Owner::Of(made_here);
   ASSERT_NE(owner_here, nullptr);
-  EXPECT_TRUE(owner_here->destroy == programs);
+  EXPECT_TRUE(owner_here->DestroyerOf() == programs);
   sentinel::Error wrapped = image_kinds::WrappedInLibrary(made_here);
   EXPECT_EQ(wrapped->Error(), "in the library: coded");
   EXPECT_EQ(sentinel::Find<Coded>(wrapped), &*made_here);

@@ -71,4 +71,57 @@
 #define SENTINEL_RAW_MEMORY_END
 #endif
 
+// SENTINEL_CHECKED is 1 where the code of a translation unit reports failures that are dropped
+// without being looked at (see "Checked builds" in owned_errors.h): by default where NDEBUG is
+// not defined, as assertions are. A program may define it either way for each translation unit;
+// the library's own sources are built without it, and serve both. Checking needs the compiler to
+// align the functions that destroy owned errors, which GCC and clang do; elsewhere it is off.
+#if defined(__GNUC__) || defined(__clang__)
+#define SENTINEL_INTERNAL_CAN_CHECK 1
+#define SENTINEL_INTERNAL_DESTROYER __attribute__((aligned(4)))
+#else
+#define SENTINEL_INTERNAL_CAN_CHECK 0
+#define SENTINEL_INTERNAL_DESTROYER
+#endif
+#if !defined(SENTINEL_CHECKED)
+#if defined(NDEBUG)
+#define SENTINEL_CHECKED 0
+#else
+#define SENTINEL_CHECKED 1
+#endif
+#endif
+#if !SENTINEL_INTERNAL_CAN_CHECK || defined(SENTINEL_INTERNAL_LIBRARY_SOURCE)
+#undef SENTINEL_CHECKED
+#define SENTINEL_CHECKED 0
+#endif
+
+// The calls whose code differs between checked and unchecked translation units are declared in
+// an inline namespace of the checked ones' own, sentinel::v1::checked, so that the two are
+// different functions to the linker and never replace one another; code spells them
+// sentinel::Wrap as always. Unchecked translation units declare them in sentinel::v1 itself.
+#if SENTINEL_CHECKED
+#define SENTINEL_INTERNAL_CHECKED_BEGIN inline namespace checked {
+#define SENTINEL_INTERNAL_CHECKED_END }
+#else
+#define SENTINEL_INTERNAL_CHECKED_BEGIN
+#define SENTINEL_INTERNAL_CHECKED_END
+#endif
+
+// The calls that the library defines out of line and that make errors: its own functions in
+// unchecked code, and in checked code inline functions that mark what they make.
+#if SENTINEL_CHECKED
+#define SENTINEL_INTERNAL_MAKER inline
+#else
+#define SENTINEL_INTERNAL_MAKER SENTINEL_API
+#endif
+
+// SENTINEL_INTERNAL_ALWAYS_INLINE marks the few functions whose code differs between checked
+// and unchecked translation units and that cannot be declared in a namespace of their own (a
+// constructor of Error): always inlined, no translation unit's copy is ever called by another's.
+#if defined(__GNUC__) || defined(__clang__)
+#define SENTINEL_INTERNAL_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define SENTINEL_INTERNAL_ALWAYS_INLINE
+#endif
+
 #endif  // SENTINEL_INTERNAL_CONFIG_H_

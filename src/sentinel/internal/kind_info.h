@@ -20,6 +20,7 @@ enum class Equality : unsigned char {
   kNone,        // no operator==: a value is equal to nothing, not even to itself
   kByOperator,  // by the kind's operator==, called through ErrorKindInfo::equal_by_operator
   kByText,      // SentinelError: by text, compared inline; its Is() compares the same texts
+  kByIdentity,  // the library's own kinds: a value is equal to itself alone, its copies' value
 };
 
 // ErrorKindInfo
@@ -33,9 +34,9 @@ struct ErrorKindInfo {
   const char* image;
   Equality equality;
   bool overrides_is;
-  // Whether rules 2 and 3 can say yes for a value of the kind: it has equality, an Is() or
-  // errors it counts as. The kinds that wrap others mostly have none, and matching passes over
-  // them without asking anything of the target.
+  // Whether rules 2 and 3 can say yes for a value of the kind to another error than itself: it
+  // has equality by value, an Is() or errors it counts as. The kinds that wrap others mostly
+  // have none, and matching passes over them asking only whether they are the target itself.
   bool can_match_here;
   // Whether every error that a value of the kind wraps was made before it, and stays the one it
   // wraps: true of the library's own wraps and joins. Errors of such kinds alone cannot lead back
@@ -184,12 +185,16 @@ constexpr ErrorKindInfo MakeKindInfo() noexcept {
   }
   if constexpr (std::is_same_v<Kind, SentinelError>) {
     info.equality = Equality::kByText;
+  } else if constexpr (requires { Kind::kSentinelEqualByIdentity; }) {
+    static_assert(Kind::kSentinelEqualByIdentity && !std::equality_comparable<Kind>);
+    info.equality = Equality::kByIdentity;
   } else if constexpr (std::equality_comparable<Kind>) {
     info.equality = Equality::kByOperator;
     info.equal_by_operator = &EqualByOperator<Kind>;
   }
   info.can_match_here =
-      info.equality != Equality::kNone || info.overrides_is || !info.counts_as.empty();
+      (info.equality != Equality::kNone && info.equality != Equality::kByIdentity) ||
+      info.overrides_is || !info.counts_as.empty();
   return info;
 }
 
@@ -262,8 +267,17 @@ constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noex
   if (kind.equality == Equality::kByText) {
     return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
   }
+  if (kind.equality == Equality::kByIdentity) {
+    return &lhs == &rhs;
+  }
   return kind.equality == Equality::kByOperator &&
          (&lhs == &rhs || kind.equal_by_operator(lhs, rhs));
+}
+
+// Rule 2 for an error that is the target itself, which every kind with an equality equals: the
+// one test that rule 2 makes of a kind whose values are equal to themselves alone.
+constexpr bool IsTheTarget(const ErrorValue& err, const ErrorValue& target) noexcept {
+  return &err == &target && err.KindInfo().equality != Equality::kNone;
 }
 
 // Rule 2 for two values whose records are of two images: of one kind, and equal. Out of line, in

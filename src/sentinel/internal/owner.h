@@ -31,8 +31,11 @@ struct Owner {
   // address space holds. Once the last is dropped, it holds the next block waiting to be
   // destroyed (see Drop()).
   std::atomic<std::uint64_t> references{1};
-  // Destroys the block's first value and frees the block.
-  Destroyer destroy = nullptr;
+  // The address of the function that destroys the block's first value and frees the block, and
+  // kUnlooked while the failure that the block holds is still to be looked at (see "Checked
+  // builds" in owned_errors.h). The functions are aligned to four bytes, so the mark never
+  // takes a bit of the address.
+  std::atomic<std::uintptr_t> destroy{0};
   // The value that the block's Errors refer to: its first, or the last wrap stacked on it.
   const ErrorValue* value = nullptr;
   // Where the first value was made; a wrap keeps its own (see SourceOf()).
@@ -41,13 +44,48 @@ struct Owner {
   // The Error that takes over this owner's one reference.
   [[nodiscard]] Error Take() noexcept { return Error(this); }
 
+  // The function that destroys the block.
+  [[nodiscard]] Destroyer DestroyerOf() const noexcept;
+
+  // An Error that refers to `constant`, an error object of static storage duration, as one made
+  // from it while compiling does.
+  [[nodiscard]] static Error Refer(const ErrorValue& constant) noexcept {
+    Error err;
+    err.value_ = &constant;
+    return err;
+  }
+
   // The owner of what `err` holds, or null for no error or a constant.
   [[nodiscard]] static Owner* Of(const Error& err) noexcept { return err.OwnerOrNull(); }
 };
 
+// The mark of a block whose failure is still to be looked at, in Owner::destroy.
+inline constexpr std::uintptr_t kUnlooked = 2;
+
+inline Owner::Destroyer Owner::DestroyerOf() const noexcept {
+  return std::bit_cast<Destroyer>(destroy.load(std::memory_order_relaxed) & ~kUnlooked);
+}
+
+// Marks the failure that `owner`'s block holds as still to be looked at, and as looked at. Each
+// is a relaxed load, and a store where the mark changes: two threads that look at copies at
+// once both store the same word.
+inline void Arm(Owner& owner) noexcept {
+  const std::uintptr_t word = owner.destroy.load(std::memory_order_relaxed);
+  if ((word & kUnlooked) == 0) {
+    owner.destroy.store(word | kUnlooked, std::memory_order_relaxed);
+  }
+}
+inline void Disarm(Owner& owner) noexcept {
+  const std::uintptr_t word = owner.destroy.load(std::memory_order_relaxed);
+  if ((word & kUnlooked) != 0) {
+    owner.destroy.store(word & ~kUnlooked, std::memory_order_relaxed);
+  }
+}
+
 // Destroys `owner`'s block, and then, one after the other, every block whose last Error that
-// drops: never recursively, so that dropping an error of any depth takes the same stack. In
-// owned_errors.cpp.
+// drops: never recursively, so that dropping an error of any depth takes the same stack. A block
+// dropped by no other block's destruction whose failure is still to be looked at is reported
+// first (see SetUncheckedErrorHandler()). In owned_errors.cpp.
 SENTINEL_API void Drop(Owner* owner) noexcept;
 
 // Where a Kind stands in an allocation that begins with its Owner, and how that allocation is
@@ -84,9 +122,9 @@ SENTINEL_RAW_MEMORY_BEGIN
 
 // Destroys the first value of a block that holds a Kind, and frees the block. Wraps stacked on
 // the value hold nothing that needs destroying: their cause is the value below them, and what
-// they keep is the first value's.
+// they keep is the first value's. Aligned, for the mark that Owner::destroy keeps beside it.
 template <class Kind>
-void Destroy(Owner* owner) noexcept {
+SENTINEL_INTERNAL_DESTROYER void Destroy(Owner* owner) noexcept {
   auto* const bytes = reinterpret_cast<std::byte*>(owner);  // NOLINT(*-reinterpret-cast)
   std::destroy_at(std::launder(reinterpret_cast<Kind*>(bytes + kValueOffset<Kind>)));  // NOLINT
   std::destroy_at(owner);
@@ -122,7 +160,7 @@ Error Own(std::size_t extra_size, Make&& make, SourceLocation made_at) {
   auto* const bytes = static_cast<std::byte*>(storage);
   const Kind* const value = std::forward<Make>(make)(bytes + kOffset, bytes + kFixed);
   auto* const owner = ::new (storage) Owner{};
-  owner->destroy = &Destroy<Kind>;
+  owner->destroy.store(std::bit_cast<std::uintptr_t>(&Destroy<Kind>), std::memory_order_relaxed);
   owner->value = value;
   owner->where = made_at;
   guard.storage = nullptr;
@@ -239,44 +277,81 @@ struct OwnedKindHooks {
 
 }  // namespace internal
 
+// What checked code does with an error it makes, or passes on to be looked at by its caller:
+// marks it as still to be looked at. Nothing in unchecked code.
+// (Its namespace is internal's own checked one: a namespace named internal inside the checked
+// namespace would make every use of internal:: ambiguous.)
+namespace internal {
+SENTINEL_INTERNAL_CHECKED_BEGIN
+SENTINEL_INTERNAL_ALWAYS_INLINE inline void MarkMade([[maybe_unused]] const Error& err) noexcept {
+#if SENTINEL_CHECKED
+  if (Owner* const owner = Owner::Of(err)) {
+    Arm(*owner);
+  }
+#endif
+}
+SENTINEL_INTERNAL_CHECKED_END
+}  // namespace internal
+
+SENTINEL_INTERNAL_CHECKED_BEGIN
 template <ErrorKindType Kind>
 Error MakeError(SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where);
+  Error err = internal::MakeErrorAt<Kind>(where);
+  internal::MarkMade(err);
+  return err;
 }
 template <ErrorKindType Kind, class A>
 Error MakeError(A&& a, SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a));
+  Error err = internal::MakeErrorAt<Kind>(where, std::forward<A>(a));
+  internal::MarkMade(err);
+  return err;
 }
 template <ErrorKindType Kind, class A, class B>
 Error MakeError(A&& a, B&& b, SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b));
+  Error err = internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b));
+  internal::MarkMade(err);
+  return err;
 }
 template <ErrorKindType Kind, class A, class B, class C>
 Error MakeError(A&& a, B&& b, C&& c, SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
-                                     std::forward<C>(c));
+  Error err = internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
+                                          std::forward<C>(c));
+  internal::MarkMade(err);
+  return err;
 }
 template <ErrorKindType Kind, class A, class B, class C, class D>
 Error MakeError(A&& a, B&& b, C&& c, D&& d, SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
-                                     std::forward<C>(c), std::forward<D>(d));
+  Error err = internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
+                                          std::forward<C>(c), std::forward<D>(d));
+  internal::MarkMade(err);
+  return err;
 }
 template <ErrorKindType Kind, class A, class B, class C, class D, class E>
 Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e, SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
-                                     std::forward<C>(c), std::forward<D>(d), std::forward<E>(e));
+  Error err =
+      internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b), std::forward<C>(c),
+                                  std::forward<D>(d), std::forward<E>(e));
+  internal::MarkMade(err);
+  return err;
 }
 template <ErrorKindType Kind, class A, class B, class C, class D, class E, class F>
 Error MakeError(A&& a, B&& b, C&& c, D&& d, E&& e, F&& f, SourceLocation where) {
-  return internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b),
-                                     std::forward<C>(c), std::forward<D>(d), std::forward<E>(e),
-                                     std::forward<F>(f));
+  Error err =
+      internal::MakeErrorAt<Kind>(where, std::forward<A>(a), std::forward<B>(b), std::forward<C>(c),
+                                  std::forward<D>(d), std::forward<E>(e), std::forward<F>(f));
+  internal::MarkMade(err);
+  return err;
 }
+SENTINEL_INTERNAL_CHECKED_END
 
 template <MovedErrorValue Kind>
-Error::Error(Kind&& value,  // NOLINT(bugprone-forwarding-reference-overload): rvalues only
-             SourceLocation where)
-    : Error(internal::MakeErrorAt<std::remove_const_t<Kind>>(where, std::forward<Kind>(value))) {}
+inline Error::Error(Kind&& value,  // NOLINT(bugprone-forwarding-reference-overload): rvalues only
+                    SourceLocation where)
+    : Error(internal::MakeErrorAt<std::remove_const_t<Kind>>(where, std::forward<Kind>(value))) {
+#if SENTINEL_CHECKED
+  internal::Arm(*OwnerOrNull());
+#endif
+}
 
 template <std::same_as<Error> Owned>
 const SourceLocation* SourceOf(const Owned& err) noexcept {
@@ -299,7 +374,49 @@ inline const SourceLocation* SourceOf(ErrorRef err) noexcept {
 inline Error::Error(internal::Owner* owner) noexcept
     : value_(std::bit_cast<const ErrorValue*>(std::bit_cast<std::uintptr_t>(owner) | 1U)) {}
 
-constexpr Error::Error(const Error& other) noexcept : value_(other.value_) { Retain(); }
+// A look at the error (see "Checked builds"), in checked and unchecked code alike, so that code
+// built either way may look at what checked code made; nothing while compiling, when only
+// constants exist. Only an error that is there and owned has a mark to clear: testing an empty
+// Error costs nothing more.
+#define SENTINEL_INTERNAL_LOOK(err)                                   \
+  do {                                                                \
+    if (!internal::ConstantEvaluated()) {                             \
+      if (internal::Owner* const looked = internal::Owner::Of(err)) { \
+        internal::Disarm(*looked);                                    \
+      }                                                               \
+    }                                                                 \
+  } while (false)
+
+constexpr Error::operator bool() const noexcept {
+  if (value_ == nullptr) {
+    return false;
+  }
+  SENTINEL_INTERNAL_LOOK(*this);
+  return true;
+}
+
+// The marks are repeated here, on the definitions, where clang 14 reads them.
+constexpr Error::operator ErrorRef() const noexcept SENTINEL_LIFETIME_BOUND {
+  SENTINEL_INTERNAL_LOOK(*this);
+  return value_ == nullptr ? ErrorRef{} : ErrorRef{*Value()};
+}
+
+constexpr const ErrorValue& Error::operator*() const noexcept SENTINEL_LIFETIME_BOUND {
+  assert(value_ != nullptr && "sentinel::Error: * of an empty error");
+  SENTINEL_INTERNAL_LOOK(*this);
+  return *Value();
+}
+
+constexpr const ErrorValue* Error::operator->() const noexcept SENTINEL_LIFETIME_BOUND {
+  assert(value_ != nullptr && "sentinel::Error: -> of an empty error");
+  SENTINEL_INTERNAL_LOOK(*this);
+  return Value();
+}
+
+constexpr Error::Error(const Error& other) noexcept : value_(other.value_) {
+  SENTINEL_INTERNAL_LOOK(other);
+  Retain();
+}
 
 constexpr Error::Error(Error&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
 
@@ -307,6 +424,7 @@ constexpr Error::Error(Error&& other) noexcept : value_(std::exchange(other.valu
 // the value released, as in `err = Find<Failed>(err)->Cause();`.
 constexpr Error& Error::operator=(const Error& other) noexcept {
   if (this != &other) {
+    SENTINEL_INTERNAL_LOOK(other);
     const ErrorValue* const taken = other.value_;
     other.Retain();
     Release();
@@ -360,6 +478,59 @@ constexpr void Error::Release() noexcept {
   }
   value_ = nullptr;
 }
+
+inline void Ignore(const Error& err) noexcept {
+  if (internal::Owner* const owner = internal::Owner::Of(err)) {
+    internal::Disarm(*owner);
+  }
+}
+
+namespace internal {
+// What Wrap(), Describe() and Join() make, for the inline calls of those names in checked code:
+// the library's own functions serve unchecked code alike. In owned_errors.cpp.
+[[nodiscard]] SENTINEL_API Error WrapAt(Error&& cause, std::string_view context,
+                                        SourceLocation where);
+[[nodiscard]] SENTINEL_API Error DescribeAt(Error&& condition, std::string_view text,
+                                            SourceLocation where);
+[[nodiscard]] SENTINEL_API Error JoinAt(std::span<const Error> errors, SourceLocation where);
+}  // namespace internal
+
+#if SENTINEL_CHECKED
+SENTINEL_INTERNAL_CHECKED_BEGIN
+inline Error Wrap(Error cause, std::string_view context, SourceLocation where) {
+  Error err = internal::WrapAt(std::move(cause), context, where);
+  internal::MarkMade(err);
+  return err;
+}
+
+inline Error Describe(Error condition, std::string_view text, SourceLocation where) {
+  Error err = internal::DescribeAt(std::move(condition), text, where);
+  internal::MarkMade(err);
+  return err;
+}
+
+// The errors joined are looked at, since what the join keeps is never reported.
+inline Error Join(std::span<const Error> errors, SourceLocation where) {
+  for (const Error& err : errors) {
+    Ignore(err);
+  }
+  Error err = internal::JoinAt(errors, where);
+  internal::MarkMade(err);
+  return err;
+}
+
+inline Error Join(std::initializer_list<Error> errors, SourceLocation where) {
+  return Join(std::span<const Error>(errors.begin(), errors.size()), where);  // as the library's
+}
+
+inline Error Join(const Error& first, const Error& second, const Error& third, const Error& fourth,
+                  const Error& fifth, const Error& sixth, const Error& seventh, const Error& eighth,
+                  SourceLocation where) {
+  const std::array<Error, 8> all{first, second, third, fourth, fifth, sixth, seventh, eighth};
+  return Join(std::span<const Error>(all), where);
+}
+SENTINEL_INTERNAL_CHECKED_END
+#endif
 
 }  // namespace v1
 }  // namespace sentinel

@@ -27,7 +27,6 @@
 #define SENTINEL_INTERNAL_CONCAT(a, b) SENTINEL_INTERNAL_CONCAT_(a, b)
 // The name after the given arguments: with one argument more or fewer, the one before or after.
 #define SENTINEL_INTERNAL_PICK_2(first, second, name, ...) name
-#define SENTINEL_INTERNAL_PICK_3(first, second, third, name, ...) name
 // `lhs` without the parentheses around it, if it has them. SENTINEL_INTERNAL_PARENS_ is put before
 // it, which a parenthesized `lhs` expands, leaving what the parentheses held after it; then the
 // name SENTINEL_INTERNAL_PARENS_, which stays, is made an empty macro's by pasting before it.
@@ -37,59 +36,134 @@
 #define SENTINEL_INTERNAL_DROP_(...) SENTINEL_INTERNAL_DROP_##__VA_ARGS__
 #define SENTINEL_INTERNAL_DROP_SENTINEL_INTERNAL_PARENS_
 
-#define SENTINEL_INTERNAL_RETURN_IF_ERROR(expr)                                         \
-  do {                                                                                  \
-    if (auto&& sentinel_internal_result = (expr);                                       \
-        ::sentinel::internal::Failed(sentinel_internal_result)) {                       \
-      return ::sentinel::internal::FailureOf(                                           \
-          static_cast<decltype(sentinel_internal_result)&&>(sentinel_internal_result)); \
-    }                                                                                   \
+#define SENTINEL_INTERNAL_PICK_4(first, second, third, fourth, name, ...) name
+
+// The expression is bound by reference: the statement's own scope ends before anything could
+// refer to it.
+#define SENTINEL_INTERNAL_RETURN_IF_ERROR(result, expr)                                        \
+  do {                                                                                         \
+    auto&& result = (expr);                                                                    \
+    static_assert(::sentinel::internal::kPropagates<decltype(result)>,                         \
+                  "SENTINEL_RETURN_IF_ERROR(expr): expr is a sentinel::Error, or an expected " \
+                  "whose error is a sentinel::Error");                                         \
+    if (::sentinel::internal::Failed(result)) {                                                \
+      return ::sentinel::internal::FailureOf(static_cast<decltype(result)&&>(result));         \
+    }                                                                                          \
   } while (false)
 
-#define SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED(expr, context)                            \
-  do {                                                                                      \
-    if (auto&& sentinel_internal_result = (expr);                                           \
-        ::sentinel::internal::Failed(sentinel_internal_result)) {                           \
-      return ::sentinel::Fail(::sentinel::Wrap(                                             \
-          ::sentinel::internal::ErrorOf(                                                    \
-              static_cast<decltype(sentinel_internal_result)&&>(sentinel_internal_result)), \
-          (context)));                                                                      \
-    }                                                                                       \
+#define SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED(result, expr, context)                       \
+  do {                                                                                         \
+    auto&& result = (expr);                                                                    \
+    static_assert(::sentinel::internal::kPropagates<decltype(result)>,                         \
+                  "SENTINEL_RETURN_IF_ERROR(expr, context): expr is a sentinel::Error, or an " \
+                  "expected whose error is a sentinel::Error");                                \
+    if (::sentinel::internal::Failed(result)) {                                                \
+      return ::sentinel::internal::FailureOf(::sentinel::Wrap(                                 \
+          ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)), (context))); \
+    }                                                                                          \
   } while (false)
 
-#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(result, lhs, expr)                        \
-  auto&& result = (expr);                                                            \
-  if (::sentinel::internal::Failed(result)) {                                        \
-    return ::sentinel::internal::FailureOf(static_cast<decltype(result)&&>(result)); \
-  }                                                                                  \
-  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = *static_cast<decltype(result)&&>(result)
+// The expected is kept by value, in the enclosing scope, which `lhs` is declared in: a reference
+// that `lhs` declares refers to it, never into a temporary of `expr`. Its name is what the
+// compiler shows where the macro is the unbraced body of an `if` or a loop, whose scope it ends.
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(result, lhs, expr)                                 \
+  static_assert(::sentinel::internal::PairedBrackets(#lhs),                                   \
+                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr): lhs has a comma outside parentheses; " \
+                "put it in parentheses, as in (auto [key, value])");                          \
+  auto result = (expr);                                                                       \
+  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                   \
+                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr): expr is an expected whose error is a " \
+                "sentinel::Error; a plain Error is passed on by SENTINEL_RETURN_IF_ERROR");   \
+  if (::sentinel::internal::Failed(result)) {                                                 \
+    return ::sentinel::internal::FailureOf(static_cast<decltype(result)&&>(result));          \
+  }                                                                                           \
+  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) =                                                    \
+      ::sentinel::internal::ValueOf(static_cast<decltype(result)&&>(result))
 
 #define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED(result, lhs, expr, context)               \
-  auto&& result = (expr);                                                                    \
+  static_assert(::sentinel::internal::PairedBrackets(#lhs),                                  \
+                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): lhs has a comma outside "    \
+                "parentheses; put it in parentheses, as in (auto [key, value])");            \
+  auto result = (expr);                                                                      \
+  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                  \
+                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): expr is an expected whose "  \
+                "error is a sentinel::Error; a plain Error is passed on by "                 \
+                "SENTINEL_RETURN_IF_ERROR");                                                 \
   if (::sentinel::internal::Failed(result)) {                                                \
-    return ::sentinel::Fail(::sentinel::Wrap(                                                \
+    return ::sentinel::internal::FailureOf(::sentinel::Wrap(                                 \
         ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)), (context))); \
   }                                                                                          \
-  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = *static_cast<decltype(result)&&>(result)
+  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) =                                                   \
+      ::sentinel::internal::ValueOf(static_cast<decltype(result)&&>(result))
+
+// Four arguments are an `lhs` with a comma outside parentheses, and a context.
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA(result, ...)                             \
+  static_assert(false,                                                                    \
+                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): lhs has a comma outside " \
+                "parentheses; put it in parentheses, as in (auto [key, value])")
 // NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
 
 namespace sentinel {
 inline namespace v1 {
+namespace internal {
 
-inline Failure::Failure(Error err) noexcept : error_(std::move(err)) {
-  assert(error_ && "sentinel::Fail: a failure reported without an error");
-  if (!error_) {
-    error_ = kFailureWithoutError;
+// A failure without an error, made at `where`, after its report through the handler: an error
+// that matches kFailureWithoutError and records where; kFailureWithoutError itself where there is
+// not the memory for one. In owned_errors.cpp.
+[[nodiscard]] SENTINEL_API Error FailureWithoutError(SourceLocation where) noexcept;
+
+// An Error that refers to `constant` from a block of its own, which can carry the mark that the
+// failure is still to be looked at; `constant` itself where there is not the memory for a block.
+// For Fail() in checked code. In owned_errors.cpp.
+[[nodiscard]] SENTINEL_API Error ConstantInBlock(const ErrorValue& constant) noexcept;
+
+SENTINEL_INTERNAL_CHECKED_BEGIN
+// Marks a failure that checked code returns as still to be looked at by its caller.
+SENTINEL_INTERNAL_ALWAYS_INLINE inline void MarkFailure([[maybe_unused]] Error& err) noexcept {
+#if SENTINEL_CHECKED
+  Owner* owner = Owner::Of(err);
+  if (owner == nullptr) {
+    err = ConstantInBlock(*err);
+    owner = Owner::Of(err);
   }
+  if (owner != nullptr) {
+    Arm(*owner);
+  }
+#endif
 }
+SENTINEL_INTERNAL_CHECKED_END
+
+}  // namespace internal
+
+SENTINEL_INTERNAL_CHECKED_BEGIN
+inline Failure Fail(Error err, SourceLocation where) noexcept {
+  if (!err) [[unlikely]] {
+    err = internal::FailureWithoutError(where);
+  }
+  internal::MarkFailure(err);
+  return Failure(std::move(err), internal::FailureMadeReady{});
+}
+SENTINEL_INTERNAL_CHECKED_END
 
 namespace internal {
 
-// Whether what a propagation macro evaluated holds an error.
+// What the propagation macros take: an Error, or an expected whose error is an Error.
+template <class Result>
+inline constexpr bool kIsExpectedOfError = ExpectedOfError<std::remove_cvref_t<Result>>;
+template <class Result>
+inline constexpr bool kPropagates =
+    std::same_as<std::remove_cvref_t<Result>, Error> || kIsExpectedOfError<Result>;
+
+// Whether what a propagation macro evaluated holds an error. Anything else, which the macro's
+// static_assert refuses, is taken as holding none, so that the assertion is the one message.
 constexpr bool Failed(const Error& err) noexcept { return static_cast<bool>(err); }
 template <ExpectedOfError Result>
 constexpr bool Failed(const Result& result) noexcept {
   return !result.has_value();
+}
+template <class Other>
+constexpr bool Failed(const Other& /*refused*/) noexcept {
+  return false;
 }
 
 // The error that it holds, taken from it where it is an rvalue.
@@ -98,18 +172,51 @@ inline Error ErrorOf(Error&& err) noexcept { return std::move(err); }
 template <class Result>
 requires ExpectedOfError<std::remove_cvref_t<Result>> Error ErrorOf(Result&& result)
 noexcept { return std::forward<Result>(result).error(); }
+template <class Other>
+requires(!kPropagates<Other>) Error ErrorOf(Other&& /*refused*/)
+noexcept { return {}; }
 
+// The value of an expected that SENTINEL_ASSIGN_OR_RETURN moves into its `lhs`.
 template <class Result>
-Failure FailureOf(Result&& result) noexcept {
-  return Failure(ErrorOf(std::forward<Result>(result)), AsGot{});
+requires ExpectedOfError<std::remove_cvref_t<Result>>
+decltype(auto) ValueOf(Result&& result) noexcept { return *std::forward<Result>(result); }
+// What stands in for the value of anything else, which the macro's static_assert refuses.
+struct Refused {
+  template <class Any>
+  operator Any() const;  // NOLINT(google-explicit-constructor): declared, never called
+};
+template <class Other>
+requires(!ExpectedOfError<std::remove_cvref_t<Other>>) Refused ValueOf(Other&& /*refused*/)
+noexcept { return {}; }
+
+// Whether the brackets of an `lhs`, as the preprocessor spelled it, are paired: one that is
+// split by a comma outside parentheses is not.
+constexpr bool PairedBrackets(std::string_view lhs) noexcept {
+  int open = 0;
+  for (const char c : lhs) {
+    open += c == '[' || c == '(' || c == '{' || c == '<' ? 1 : 0;
+    open -= c == ']' || c == ')' || c == '}' || c == '>' ? 1 : 0;
+  }
+  return open == 0;
 }
 
+SENTINEL_INTERNAL_CHECKED_BEGIN
+// What the propagation macros return: `result`'s error, ready as Fail() makes it, where the
+// macro is used.
+template <class Result>
+Failure FailureOf(Result&& result, SourceLocation where = StdSourceLocation::current()) noexcept {
+  return Fail(ErrorOf(std::forward<Result>(result)), where);
+}
+SENTINEL_INTERNAL_CHECKED_END
+
 // The error that Attach() makes: it wraps the error it was given, whose text is its own, and
-// keeps the value. Made in place, since its list views an array of its own.
+// keeps the value. Made in place, since its list views an array of its own. Equal to itself
+// alone.
 template <class T>
 class Attached final : public ErrorKind<Attached<T>> {
  public:
   static constexpr bool kSentinelWrapsOnlyOlder = true;  // its cause was made before it
+  static constexpr bool kSentinelEqualByIdentity = true;
   Attached(sentinel::Error cause, T value) noexcept(std::is_nothrow_move_constructible_v<T>)
       : cause_(std::move(cause)), wrapped_{cause_}, value_(std::move(value)) {}
 
@@ -166,20 +273,76 @@ constexpr const OwnedKindHooks* Attached<T>::SentinelOwnedHooks() noexcept {
   return &kAttachedHooks<T>;
 }
 
+// What Attach() keeps of a value of type T, and how: a text as a std::string (a null pointer as
+// an empty one), what Unowned() gives as itself, anything else as it is.
+template <class T>
+struct Kept {
+  using Type = T;
+  static T&& Of(T&& value) noexcept { return std::move(value); }
+};
+template <class Char>
+requires std::same_as < std::remove_const_t<Char>,
+char > struct Kept<Char*> {
+  using Type = std::string;
+  static std::string Of(const char* text) { return text == nullptr ? std::string() : text; }
+};
+template <class T>
+struct Kept<Unowned<T>> {
+  using Type = T;
+  static T&& Of(Unowned<T>&& unowned) noexcept { return std::move(unowned.value); }
+};
+
+// The types that refer to what they do not own, which Attach() refuses unless they come as
+// Unowned(): views, pointers (but to functions) and references.
+template <class T>
+inline constexpr bool kRefersToWhatItDoesNotOwn =
+    std::is_pointer_v<T> && !std::is_function_v<std::remove_pointer_t<T>>;
+template <class Char, class Traits>
+inline constexpr bool kRefersToWhatItDoesNotOwn<std::basic_string_view<Char, Traits>> = true;
+template <class Element, std::size_t kExtent>
+inline constexpr bool kRefersToWhatItDoesNotOwn<std::span<Element, kExtent>> = true;
+template <class T>
+inline constexpr bool kRefersToWhatItDoesNotOwn<std::reference_wrapper<T>> = true;
+
+// Refuses, while compiling, what Attach() could not give back, each with what to do instead.
+template <class T>
+consteval bool Attachable() {
+  static_assert(!std::derived_from<T, ErrorValue> && !std::same_as<T, sentinel::Error> &&
+                    !std::same_as<T, ErrorRef>,
+                "sentinel::Attach(err, value): the value is an error, which Find<T>() would not "
+                "reach; Wrap() or Join() it with err instead");
+  static_assert(!kRefersToWhatItDoesNotOwn<T>,
+                "sentinel::Attach(err, value): the value is a pointer, a view or a reference, "
+                "which would go on referring to what may die before the error; attach what it "
+                "refers to, or give it as sentinel::Unowned(value) where the caller keeps that "
+                "alive");
+  static_assert(std::is_nothrow_destructible_v<T>,
+                "sentinel::Attach(err, value): the value's destructor may throw, which would end "
+                "the program when the error is dropped");
+  return true;
+}
+
 }  // namespace internal
 
+SENTINEL_INTERNAL_CHECKED_BEGIN
 template <class T>
 Error Attach(Error err, T value, SourceLocation where) {
-  static_assert(!std::is_reference_v<T> && !std::is_const_v<T>);
+  using Kept = internal::Kept<T>;
+  static_assert(internal::Attachable<typename Kept::Type>());
   if (!err) {
     return {};
   }
-  return internal::MakeErrorAt<internal::Attached<T>>(where, std::move(err), std::move(value));
+  Error attached = internal::MakeErrorAt<internal::Attached<typename Kept::Type>>(
+      where, std::move(err), Kept::Of(std::move(value)));
+  internal::MarkMade(attached);
+  return attached;
 }
+SENTINEL_INTERNAL_CHECKED_END
 
 template <class T>
-requires(!ErrorKindType<T>) constexpr const T* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept {
-  if (const auto* const attached = Find<internal::Attached<T>>(err)) {
+requires(!ErrorKindType<std::remove_cv_t<T>>) constexpr const T* Find(
+    ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept {
+  if (const auto* const attached = Find<internal::Attached<std::remove_cv_t<T>>>(err)) {
     return &attached->Value();
   }
   return nullptr;
@@ -202,31 +365,40 @@ inline std::string CurrentExceptionTypeName() {
   return "an exception of unknown type";
 }
 
-}  // namespace internal
-
-inline ErrorException::ErrorException(Error err)
-    : error_(std::move(err)),
-      what_(MakeError<SentinelError>(std::string(error_ ? error_->Error() : kNoErrorText) + '\0')) {
-}
-
-inline const char* ErrorException::what() const noexcept { return what_->Error().data(); }
-
-inline Error FromCurrentException(SourceLocation where) {
-  const std::exception_ptr current = std::current_exception();
-  if (!current) {
-    return {};
-  }
+// The exception `current` as an error.
+inline Error ErrorOfException(const std::exception_ptr& current, SourceLocation where) {
   try {
     std::rethrow_exception(current);
   } catch (const ErrorException& exception) {
     return exception.error();
   } catch (const std::exception& exception) {
-    return internal::MakeErrorAt<ExceptionError>(where, current, exception.what());
+    return MakeErrorAt<ExceptionError>(where, current, exception.what());
   } catch (...) {
-    return internal::MakeErrorAt<ExceptionError>(where, current,
-                                                 internal::CurrentExceptionTypeName());
+    return MakeErrorAt<ExceptionError>(where, current, CurrentExceptionTypeName());
   }
 }
+
+}  // namespace internal
+
+// Whoever catches it looks at the error it holds: the exception's own is never reported.
+inline ErrorException::ErrorException(Error err, SourceLocation where)
+    : error_(err ? std::move(err) : internal::FailureWithoutError(where)),
+      what_(internal::MakeErrorAt<SentinelError>(SourceLocation{},
+                                                 std::string(error_->Error()) + '\0')) {
+  Ignore(error_);
+}
+
+inline const char* ErrorException::what() const noexcept { return what_->Error().data(); }
+
+SENTINEL_INTERNAL_CHECKED_BEGIN
+inline Error FromCurrentException(SourceLocation where) {
+  const std::exception_ptr current = std::current_exception();
+  Error err =
+      current ? internal::ErrorOfException(current, where) : internal::FailureWithoutError(where);
+  internal::MarkMade(err);
+  return err;
+}
+SENTINEL_INTERNAL_CHECKED_END
 
 inline void ThrowIfError(Error err) {
   if (err) {

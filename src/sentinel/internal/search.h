@@ -37,10 +37,15 @@ constexpr bool MatchesHere(const ErrorValue& err, const ErrorValue& target) noex
   return kind.overrides_is && err.Is(target);
 }
 
-// Whether an error of this kind can match anything by rules 2 and 3: if not, neither rule is
-// asked, and no target can make them say yes. A kind without equality equals nothing, whatever
-// the target's kind.
+// Whether an error of this kind can match another error than itself by rules 2 and 3: if not,
+// neither rule is asked, and no target but the error itself (IsTheTarget()) can make them say
+// yes. A kind without equality equals nothing, whatever the target's kind.
 constexpr bool CanMatchHere(const ErrorKindInfo& kind) noexcept { return kind.can_match_here; }
+
+// Rules 2 and 3 of Matches() at one error of any kind.
+constexpr bool MatchesAt(const ErrorValue& err, const ErrorValue& target) noexcept {
+  return CanMatchHere(err.KindInfo()) ? MatchesHere(err, target) : IsTheTarget(err, target);
+}
 
 // Question
 //
@@ -374,7 +379,7 @@ class MatchesTarget final : public Question {
  public:
   constexpr explicit MatchesTarget(const ErrorValue& target) noexcept : target_(target) {}
   [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
-    return CanMatchHere(err.KindInfo()) && MatchesHere(err, target_);
+    return MatchesAt(err, target_);
   }
 
  private:
@@ -409,9 +414,17 @@ class FirstOfTargets final : public Question {
       : targets_(targets), found_(targets.size()) {}
 
   [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
-    if (CanMatchHere(err.KindInfo())) {
+    const ErrorKindInfo& kind = err.KindInfo();
+    if (CanMatchHere(kind)) {
       for (std::size_t i = 0; i < found_; ++i) {
         if (targets_[i] && MatchesHere(err, *targets_[i])) {
+          found_ = i;
+          break;
+        }
+      }
+    } else if (kind.equality == Equality::kByIdentity && HasTargetEqualByIdentity()) {
+      for (std::size_t i = 0; i < found_; ++i) {
+        if (AddressOf(targets_[i]) == &err) {
           found_ = i;
           break;
         }
@@ -425,15 +438,32 @@ class FirstOfTargets final : public Question {
   }
 
  private:
+  // Whether a target is of a kind whose values are equal to themselves alone, which an error of
+  // that kind can only be matched by being: looked for the first time it is needed, since most
+  // searches through the library's wraps are for constants.
+  [[nodiscard]] constexpr bool HasTargetEqualByIdentity() const noexcept {
+    if (identity_targets_ == Known::kNotYet) {
+      identity_targets_ = Known::kNo;
+      for (const ErrorRef target : targets_) {
+        if (target && target->KindInfo().equality == Equality::kByIdentity) {
+          identity_targets_ = Known::kYes;
+        }
+      }
+    }
+    return identity_targets_ == Known::kYes;
+  }
+
+  enum class Known : unsigned char { kNotYet, kNo, kYes };
   std::span<const ErrorRef> targets_;
   mutable std::size_t found_;  // the first target matched so far, or past the last
+  mutable Known identity_targets_ = Known::kNotYet;
 };
 
 // Matches() for two errors, neither empty, of any kinds. Kept out of line, so that what
 // Matches() decides inline stays small.
 [[gnu::noinline]] constexpr bool MatchesAnyKind(const ErrorValue& err,
                                                 const ErrorValue& target) noexcept {
-  if (CanMatchHere(err.KindInfo()) && MatchesHere(err, target)) {
+  if (MatchesAt(err, target)) {
     return true;
   }
   const auto matches_wrapped = err.KindInfo().matches_wrapped;
