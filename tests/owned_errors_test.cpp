@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
 namespace {
@@ -95,6 +98,51 @@ TEST(OwnedErrorsTest, WhatEachCallGives) {
   for (const OwnedCase& c : cases) {
     ExpectAsTheCaseSays(c);
   }
+}
+
+// Each of the library's own errors is equal to itself alone: it matches itself, every copy of
+// its Error, and what wraps it, and no error made apart from it, though made alike. A kind of the
+// user's own keeps the rules it has: one without equality does not even match itself.
+TEST(OwnedErrorsTest, EachOfTheLibrarysErrorsIsItselfAndNoOther) {
+  struct Made {
+    const char* name;
+    Error (*make)();
+  };
+  const auto made = std::to_array<Made>({
+      {"Wrap", [] { return Wrap(Coded{1}, "loading"); }},
+      {"Wrap stacked on a wrap", [] { return Wrap(Wrap(Coded{1}, "inner"), "outer"); }},
+      {"Describe", [] { return sentinel::Describe(Coded{1}, "user 7"); }},
+      {"Join", [] { return Join(Coded{1}, Coded{2}); }},
+      {"Attach", [] { return sentinel::Attach(Error(Coded{1}), 7); }},
+      {"FromErrno", [] { return sentinel::FromErrno(ENOENT); }},
+      {"FromCurrentException",
+       [] {
+         try {
+           throw std::runtime_error("disk on fire");
+         } catch (...) {
+           return sentinel::FromCurrentException();
+         }
+       }},
+  });
+  // Sentinels match any error with their text by Is(), so the errors made wrap none.
+  static constexpr SentinelError kUnrelated{"unrelated"};
+  for (const Made& m : made) {
+    const Error err = m.make();
+    const Error copy = err;  // NOLINT(performance-unnecessary-copy-initialization): a copy
+    const Error apart = m.make();
+    EXPECT_TRUE(Matches(err, err)) << m.name;
+    EXPECT_TRUE(Matches(copy, err)) << m.name;
+    EXPECT_TRUE(Matches(Wrap(copy, "above"), err)) << m.name;
+    EXPECT_TRUE(err->Equals(*copy)) << m.name;
+    const std::array<ErrorRef, 2> targets{kUnrelated, err};
+    EXPECT_EQ(sentinel::FirstMatch(Wrap(copy, "above"), targets).value_or(9), 1U) << m.name;
+    // FromErrno's CodeErrors are equal by their codes, as every CodeError is.
+    const bool equal_by_value = std::string_view(m.name) == "FromErrno";
+    EXPECT_EQ(Matches(apart, err), equal_by_value) << m.name;
+    EXPECT_EQ(Matches(Wrap(apart, "above"), err), equal_by_value) << m.name;
+  }
+  const Error opaque = test_kinds::OpaqueError{"opaque"};
+  EXPECT_FALSE(Matches(opaque, opaque));
 }
 
 TEST(OwnedErrorsTest, AConstantIsTheConstantItself) {

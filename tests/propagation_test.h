@@ -213,6 +213,49 @@ TEST(PropagationTest, ReturnIfErrorIsOneStatement) {
   EXPECT_FALSE(FirstFailure(source, {false, false}, true));
 }
 
+// An expected that holds a reference into itself, a temporary of the caller's.
+struct Holder {
+  Result<int> held;
+  [[nodiscard]] const Result<int>& Get() const { return held; }
+};
+inline Holder Load(bool fail) {
+  return fail ? Holder{sentinel::Fail(kNotFound)} : Holder{Result<int>(41)};
+}
+
+// The holder dies at the end of each statement: what `lhs` refers to is the macro's own copy.
+inline Result<int> ThroughATemporary(bool fail) {
+  SENTINEL_ASSIGN_OR_RETURN(auto&& value, Load(fail).Get());
+  SENTINEL_ASSIGN_OR_RETURN(const auto& same, Load(fail).Get(), "again");
+  return value + same;
+}
+
+TEST(PropagationTest, AssignOrReturnKeepsTheExpectedItself) {
+  EXPECT_EQ(ThroughATemporary(false).value_or(0), 82);
+  const Result<int> failed = ThroughATemporary(true);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(Printed(failed.error()), "not found");
+}
+
+// Uses inside the expression of another, through a lambda: each names its own variables, which
+// a build with -Wshadow and -Werror, as this one is, would refuse to compile otherwise.
+inline Error Nested(Source& source, bool fail) {
+  SENTINEL_RETURN_IF_ERROR(
+      [&]() -> Result<int> {
+        SENTINEL_ASSIGN_OR_RETURN(auto name, source.Name(fail), "inner");
+        SENTINEL_RETURN_IF_ERROR(source.Check(false));
+        return static_cast<int>(name.size());
+      }(),
+      "outer");
+  return {};
+}
+
+TEST(PropagationTest, UsesNestInsideOneAnother) {
+  Source source;
+  EXPECT_FALSE(Nested(source, false));
+  EXPECT_EQ(Printed(Nested(source, true)), "outer: inner: coded");
+  EXPECT_EQ(source.calls, 3);
+}
+
 TEST(PropagationTest, FailReturnsAConstantWithoutAllocatingAndAnyOtherError) {
   const auto constant = []() -> Result<int> { return sentinel::Fail(kNotFound); }();
   ASSERT_FALSE(constant.has_value());
@@ -260,6 +303,22 @@ TEST(PropagationTest, AttachedValuesAreFoundNearestFirst) {
   EXPECT_EQ(Attached<std::string>(sentinel::ErrId), std::nullopt);
   const Error joined = sentinel::Join(Error(kNotFound), sentinel::Attach(Error(kNotFound), 9));
   EXPECT_EQ(Attached<int>(joined), 9);
+}
+
+// What Attach() keeps is what Find<T>() gives back: a text as a std::string, a pointer that the
+// caller keeps alive as itself, and a cv-qualified T as a T.
+TEST(PropagationTest, AttachKeepsWhatFindCanGiveBack) {
+  const char* const path = "/etc/app.conf";
+  const Error literal = sentinel::Attach(Error(kNotFound), "/x.conf");
+  const Error pointer = sentinel::Attach(Error(kNotFound), path);
+  const Error null_text = sentinel::Attach(Error(kNotFound), static_cast<const char*>(nullptr));
+  EXPECT_EQ(Attached<std::string>(literal), "/x.conf");
+  EXPECT_EQ(Attached<const std::string>(pointer), "/etc/app.conf");
+  EXPECT_EQ(Attached<std::string>(null_text), "");
+  EXPECT_EQ(Attached<const char*>(literal), std::nullopt);
+  static const int kSettings = 5;
+  const Error unowned = sentinel::Attach(Error(kNotFound), sentinel::Unowned(&kSettings));
+  EXPECT_EQ(Attached<const int*>(unowned), &kSettings);
 }
 
 TEST(PropagationTest, AMoveOnlyValueIsAttached) {

@@ -4,6 +4,7 @@
 #ifndef SENTINEL_MATCH_TESTS_RECORDED_REPORTS_H_
 #define SENTINEL_MATCH_TESTS_RECORDED_REPORTS_H_
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ struct Report {
   std::string verbose;
 };
 
-// Records the reports made while it lives, on any thread but one at a time; one at a time.
+// Records the reports made while it lives, on any thread; one recorder at a time.
 class RecordedReports {
  public:
   RecordedReports() noexcept : previous_(sentinel::SetUncheckedErrorHandler(&Record)) {
@@ -34,15 +35,21 @@ class RecordedReports {
   }
 
   // The reports made since the last Take(), which it forgets.
-  std::vector<Report> Take() { return std::exchange(reports_, {}); }
+  std::vector<Report> Take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(reports_, {});
+  }
 
  private:
   static void Record(sentinel::Misuse misuse, const sentinel::Error& err) noexcept {
-    current->reports_.push_back({misuse, sentinel::Verbose(err).Text()});
+    Report report{misuse, sentinel::Verbose(err).Text()};
+    const std::lock_guard<std::mutex> lock(current->mutex_);
+    current->reports_.push_back(std::move(report));
   }
 
   inline static RecordedReports* current = nullptr;
   sentinel::UncheckedErrorHandler previous_;
+  std::mutex mutex_;
   std::vector<Report> reports_;
 };
 

@@ -104,6 +104,30 @@ TEST(TestingMatchersTest, AFailedExpectationGivesTheVerboseForm) {
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500), "and whose error is\n" + verbose);
 }
 
+// An error made by the library is matched by itself and its copies, and by nothing made apart
+// from it; a text attached as a literal is found as a std::string.
+TEST(TestingMatchersTest, AnErrorMatchesItself) {
+  const Error failed = NotFound();
+  const Result failed_result = tl::unexpected(failed);
+  EXPECT_THAT(failed, MatchesError(failed));
+  EXPECT_THAT(failed_result, MatchesError(failed));
+  EXPECT_THAT(sentinel::Wrap(failed, "above"), MatchesError(failed));
+  EXPECT_THAT(NotFound(), Not(MatchesError(failed)));
+  EXPECT_THAT(sentinel::Attach(failed, "/x.conf"), HasError<std::string>("/x.conf"));
+}
+
+// Where a target can be matched by only some rules, the description says which.
+TEST(TestingMatchersTest, TheMatchersSayWhichRulesCanMatchTheirTarget) {
+  static constexpr test_kinds::OpaqueError kOpaque{"opaque"};
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(MatchesError(kOpaque)),
+            "holds an error that matches \"opaque\" (of a kind without operator==, which no other "
+            "error equals: only an error that counts as it, or whose Is() says so, matches it)");
+  EXPECT_EQ(::testing::DescribeMatcher<Error>(MatchesError(NotFound())),
+            "holds an error that matches \"loading /x.conf: coded\" (an error equal to itself "
+            "alone: only it, a copy of its Error, an error that wraps it, or one that counts as "
+            "it, matches it)");
+}
+
 TEST(TestingMatchersTest, TheMatchersDescribeThemselves) {
   EXPECT_EQ(::testing::DescribeMatcher<Error>(IsOk()), "holds no error");
   EXPECT_EQ(::testing::DescribeMatcher<Error>(IsOk(), true), "holds an error");

@@ -14,7 +14,11 @@
 //   Fail          what a function returns to fail, as an Error or an expected's error.
 //   SENTINEL_RETURN_IF_ERROR, SENTINEL_ASSIGN_OR_RETURN
 //                 propagation in one line, with context if given.
-//   Attach        a value of any type carried by an error, which Find<T>() gives back.
+//   Attach        a value of any type carried by an error, which Find<T>() gives back;
+//                 Unowned, for a pointer the caller keeps alive.
+//   Ignore        a failure dropped on purpose. Error is [[nodiscard]], and in checked builds
+//                 a failure dropped without having been looked at is reported, through the
+//                 handler that SetUncheckedErrorHandler() sets (see "Checked builds").
 //   SourceOf      where in the source an owned error was made, which every call that makes
 //                 one records.
 //   Verbose       the error and every error it reaches, one per line, with their kinds,
@@ -350,33 +354,32 @@ inline constexpr SentinelError kFailureWithoutError{"a failure was reported with
 
 // Checked builds
 //
-// Where SENTINEL_CHECKED is 1, by default where NDEBUG is not defined, the errors that code makes
-// are failures to be looked at: one dropped without anyone having looked at it is reported once,
-// with its verbose form, which says where it was made and every wrap on its way. The report goes
-// to the handler that SetUncheckedErrorHandler() sets; by default it is written to standard
-// error and the program aborts, so a test that drops a failure fails and says where.
+// Where SENTINEL_CHECKED is 1, by default where NDEBUG is not defined, the failures that code
+// makes must be looked at: one dropped without anyone having looked at it is reported once, with
+// its verbose form, which says where it was made and every wrap on its way. The report goes to
+// the handler that SetUncheckedErrorHandler() sets; by default it is written to standard error
+// and the program aborts, so that a test that drops a failure fails and says where.
 //
-// Looking at an error is testing it (operator bool), converting it to an ErrorRef (which
-// Matches(), FirstMatch(), Find() and printing it do), `*` and `->`, SourceOf(), Verbose, a copy,
-// Join(), and Ignore(). Passing it on hands the duty to look over with it: a move or a return,
-// Wrap(), Describe() and Attach(), whose result is the failure now, and Fail() and the
-// propagation macros, whose result the caller must look at, whether it is an Error or an
-// expected's error (testing the expected does not look at its error: a caller that drops a
-// failed expected without reading its error calls Ignore()). An error kept by another error, a
-// Wrap()'s cause or a kind's member, is never reported: the error that keeps it is. A failure
-// thrown by ThrowIfError() is looked at by whoever catches it.
+// What checked code makes is to be looked at: MakeError(), an Error made from a value moved in,
+// Wrap(), Describe(), Join(), Attach(), FromErrno() and the others, FromCurrentException(), and
+// what Fail() and the propagation macros pass on to their caller. Looking at an error is testing
+// it (operator bool), converting it to an ErrorRef (as Matches(), FirstMatch(), Find() and
+// printing it do), `*` and `->`, SourceOf(), Verbose, a copy, Join(), and Ignore(). A move or a
+// return hands the duty to look on with the error. A failed expected is no exception: testing
+// the expected does not look at its error, and a caller that drops one unread calls Ignore(). An
+// error kept by another error (a Wrap()'s cause, a Join()'s errors, a kind's member) is never
+// reported itself: the error that keeps it is. An ErrorException's error is looked at by
+// whoever catches it. A constant (`return kNotFound;`) has no block to keep the mark in, and is
+// never reported; one returned with Fail() is given a block in checked code.
 //
-// What it costs: where SENTINEL_CHECKED is 0, nothing in the code of that translation unit; in a
-// checked one, a relaxed load of the error's block for each look, and a store on the first. The
-// test of the mark is made where the library drops a block, in every build: a load it makes
-// anyway, and a branch. A constant (`return kNotFound;`) has no block to keep the mark in and is
-// never reported; a constant returned with Fail() is given one in checked code.
+// What it costs: in an unchecked translation unit nothing is marked; a look at an owned error
+// that is there is a relaxed load of its block and a branch, in every build (an empty Error
+// costs nothing more); the first look at a marked one stores. The library tests the mark where
+// it drops a block, in every build: a branch on a load it makes anyway.
 //
-// A program may mix checked and unchecked translation units: each marks and looks in its own
-// code. An error made in checked code and looked at only by unchecked code is reported when it is
-// dropped, so code that handles errors is built checked too, or calls Ignore(). Errors made in
-// unchecked code are never reported. An inline function of the program's that is compiled both
-// ways may run either way, wherever it is called from, as the linker keeps one of its copies.
+// A program may mix checked and unchecked translation units. Looks are seen wherever they are
+// made, so what checked code makes may be handled by code of either kind; what unchecked code
+// makes, or passes on with Fail() or the macros, is never reported.
 
 // Misuse
 //

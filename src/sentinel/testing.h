@@ -104,12 +104,29 @@ class MatchesErrorMatcher {
 
  private:
   [[nodiscard]] ErrorRef Target() const noexcept { return owned_ ? ErrorRef{owned_} : borrowed_; }
+  // The target, and which rules can match it where only some of them can: a target of a kind
+  // without equality is matched only by rule 3, and one of the library's own kinds only by
+  // being that error or wrapping it.
   void Describe(std::ostream& out, const char* what) const {
     out << what;
-    if (const ErrorRef target = Target()) {
-      out << '"' << target->Error() << '"';
-    } else {
+    const ErrorRef target = Target();
+    if (!target) {
       out << kNoErrorText;
+      return;
+    }
+    out << '"' << target->Error() << '"';
+    switch (target->KindInfo().equality) {
+      case Equality::kNone:
+        out << " (of a kind without operator==, which no other error equals: only an error that"
+               " counts as it, or whose Is() says so, matches it)";
+        break;
+      case Equality::kByIdentity:
+        out << " (an error equal to itself alone: only it, a copy of its Error, an error that"
+               " wraps it, or one that counts as it, matches it)";
+        break;
+      case Equality::kByOperator:
+      case Equality::kByText:
+        break;
     }
   }
 
@@ -175,14 +192,22 @@ inline auto IsOk() { return ::testing::MakePolymorphicMatcher(internal::IsOkMatc
 //
 // Matches what holds an error that matches `target`, as Matches(err, target) decides: what
 // holds no error matches only an empty target. The matcher keeps a copy of an Error target, and
-// of a kind's value given as a temporary, `MatchesError(NotFound{id})`; any other target, a
-// constant above all, must outlive it.
+// of a kind's value given as a temporary, `MatchesError(Coded{404})`; any other target, a
+// constant above all, must outlive it. A temporary of a kind without operator== does not
+// compile: no error would equal the matcher's copy of it. Where a target can be matched by only
+// some rules (a constant of a kind without equality, one of the library's own errors, equal to
+// itself alone), the matcher's description says which.
 template <std::same_as<Error> Owned>
 auto MatchesError(const Owned& target) {
   return ::testing::MakePolymorphicMatcher(internal::MatchesErrorMatcher(target));
 }
 template <MovedErrorValue Kind>
 auto MatchesError(Kind&& target) {
+  static_assert(std::equality_comparable<std::remove_const_t<Kind>>,
+                "sentinel::testing::MatchesError(target): the target's kind has no operator==, "
+                "so no error equals this copy of it, and only an error whose own Is() says so "
+                "would match; give the kind an operator==, match a constant of it, or use "
+                "HasError<Kind>(matcher) to check the error of that kind that is there");
   return ::testing::MakePolymorphicMatcher(
       internal::MatchesErrorMatcher(Error{std::forward<Kind>(target)}));
 }

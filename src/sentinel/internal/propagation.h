@@ -64,37 +64,42 @@
   } while (false)
 
 // The expected is kept by value, in the enclosing scope, which `lhs` is declared in: a reference
-// that `lhs` declares refers to it, never into a temporary of `expr`. Its name is what the
-// compiler shows where the macro is the unbraced body of an `if` or a loop, whose scope it ends.
+// that `lhs` declares refers to it, never into a temporary of `expr`. Its declaration comes
+// first, so that where the macro is the unbraced body of an `if` or a loop, whose scope ends with
+// it, its name is what the compiler says is not declared. Where `lhs` is split by a comma, the
+// assertion in its initializer is the first message, before what the split makes of the rest.
+// (A lambda in an unevaluated operand, so that nothing is called, and the assertion in its body
+// is made where it is written.)
+#define SENTINEL_INTERNAL_CHECK_LHS(lhs, macro)                                          \
+  static_cast<void>(sizeof([] {                                                          \
+    static_assert(::sentinel::internal::PairedBrackets(#lhs), macro                      \
+                  ": lhs has a comma outside parentheses; put it in parentheses, as in " \
+                  "(auto [key, value])");                                                \
+  }))
+
 #define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(result, lhs, expr)                                 \
-  static_assert(::sentinel::internal::PairedBrackets(#lhs),                                   \
-                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr): lhs has a comma outside parentheses; " \
-                "put it in parentheses, as in (auto [key, value])");                          \
-  auto result = (expr);                                                                       \
+  auto result =                                                                               \
+      (SENTINEL_INTERNAL_CHECK_LHS(lhs, "SENTINEL_ASSIGN_OR_RETURN(lhs, expr)"), (expr));     \
   static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                   \
                 "SENTINEL_ASSIGN_OR_RETURN(lhs, expr): expr is an expected whose error is a " \
                 "sentinel::Error; a plain Error is passed on by SENTINEL_RETURN_IF_ERROR");   \
   if (::sentinel::internal::Failed(result)) {                                                 \
-    return ::sentinel::internal::FailureOf(static_cast<decltype(result)&&>(result));          \
+    return ::sentinel::internal::FailureOf(::std::move(result));                              \
   }                                                                                           \
-  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) =                                                    \
-      ::sentinel::internal::ValueOf(static_cast<decltype(result)&&>(result))
+  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
 
-#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED(result, lhs, expr, context)               \
-  static_assert(::sentinel::internal::PairedBrackets(#lhs),                                  \
-                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): lhs has a comma outside "    \
-                "parentheses; put it in parentheses, as in (auto [key, value])");            \
-  auto result = (expr);                                                                      \
-  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                  \
-                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): expr is an expected whose "  \
-                "error is a sentinel::Error; a plain Error is passed on by "                 \
-                "SENTINEL_RETURN_IF_ERROR");                                                 \
-  if (::sentinel::internal::Failed(result)) {                                                \
-    return ::sentinel::internal::FailureOf(::sentinel::Wrap(                                 \
-        ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)), (context))); \
-  }                                                                                          \
-  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) =                                                   \
-      ::sentinel::internal::ValueOf(static_cast<decltype(result)&&>(result))
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED(result, lhs, expr, context)                     \
+  auto result =                                                                                    \
+      (SENTINEL_INTERNAL_CHECK_LHS(lhs, "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context)"), (expr)); \
+  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                        \
+                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): expr is an expected whose "        \
+                "error is a sentinel::Error; a plain Error is passed on by "                       \
+                "SENTINEL_RETURN_IF_ERROR");                                                       \
+  if (::sentinel::internal::Failed(result)) {                                                      \
+    return ::sentinel::internal::FailureOf(                                                        \
+        ::sentinel::Wrap(::sentinel::internal::ErrorOf(::std::move(result)), (context)));          \
+  }                                                                                                \
+  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
 
 // Four arguments are an `lhs` with a comma outside parentheses, and a context.
 #define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA(result, ...)                             \
@@ -274,21 +279,25 @@ constexpr const OwnedKindHooks* Attached<T>::SentinelOwnedHooks() noexcept {
 }
 
 // What Attach() keeps of a value of type T, and how: a text as a std::string (a null pointer as
-// an empty one), what Unowned() gives as itself, anything else as it is.
+// an empty one), what Unowned() gives as itself, anything else as it is; and what it checks
+// (Attachable()), which for Unowned() is the wrapper that says the caller keeps it alive.
 template <class T>
 struct Kept {
   using Type = T;
+  using Checked = T;
   static T&& Of(T&& value) noexcept { return std::move(value); }
 };
 template <class Char>
 requires std::same_as < std::remove_const_t<Char>,
 char > struct Kept<Char*> {
   using Type = std::string;
+  using Checked = std::string;
   static std::string Of(const char* text) { return text == nullptr ? std::string() : text; }
 };
 template <class T>
 struct Kept<Unowned<T>> {
   using Type = T;
+  using Checked = Unowned<T>;
   static T&& Of(Unowned<T>&& unowned) noexcept { return std::move(unowned.value); }
 };
 
@@ -304,19 +313,20 @@ inline constexpr bool kRefersToWhatItDoesNotOwn<std::span<Element, kExtent>> = t
 template <class T>
 inline constexpr bool kRefersToWhatItDoesNotOwn<std::reference_wrapper<T>> = true;
 
-// Refuses, while compiling, what Attach() could not give back, each with what to do instead.
-template <class T>
+// Refuses, while compiling, what Attach() could not give back, each with what to do instead:
+// `Given` as the caller gave it, kept as `Type`.
+template <class Given, class Type>
 consteval bool Attachable() {
-  static_assert(!std::derived_from<T, ErrorValue> && !std::same_as<T, sentinel::Error> &&
-                    !std::same_as<T, ErrorRef>,
+  static_assert(!std::derived_from<Type, ErrorValue> && !std::same_as<Type, sentinel::Error> &&
+                    !std::same_as<Type, ErrorRef>,
                 "sentinel::Attach(err, value): the value is an error, which Find<T>() would not "
                 "reach; Wrap() or Join() it with err instead");
-  static_assert(!kRefersToWhatItDoesNotOwn<T>,
+  static_assert(!kRefersToWhatItDoesNotOwn<Given>,
                 "sentinel::Attach(err, value): the value is a pointer, a view or a reference, "
                 "which would go on referring to what may die before the error; attach what it "
                 "refers to, or give it as sentinel::Unowned(value) where the caller keeps that "
                 "alive");
-  static_assert(std::is_nothrow_destructible_v<T>,
+  static_assert(std::is_nothrow_destructible_v<Type>,
                 "sentinel::Attach(err, value): the value's destructor may throw, which would end "
                 "the program when the error is dropped");
   return true;
@@ -328,7 +338,7 @@ SENTINEL_INTERNAL_CHECKED_BEGIN
 template <class T>
 Error Attach(Error err, T value, SourceLocation where) {
   using Kept = internal::Kept<T>;
-  static_assert(internal::Attachable<typename Kept::Type>());
+  static_assert(internal::Attachable<typename Kept::Checked, typename Kept::Type>());
   if (!err) {
     return {};
   }

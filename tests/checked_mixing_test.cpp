@@ -1,0 +1,62 @@
+// A program whose translation units are built checked and unchecked: this one unchecked, the
+// other checked. What checked code makes must be looked at, by code of either kind; what
+// unchecked code makes or passes on is never reported.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <utility>
+
+#include "checked_mixing.h"
+#include "recorded_reports.h"
+#include "sentinel/owned_errors.h"
+#include "test_kinds.h"
+
+static_assert(SENTINEL_CHECKED == 0, "this half is built unchecked");
+
+namespace {
+
+using sentinel::Error;
+using test_reports::RecordedReports;
+
+TEST(CheckedMixingTest, WhatCheckedCodeMakesIsLookedAtByEither) {
+  ASSERT_TRUE(checked_part::BuiltChecked());
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::size_t reports;
+  };
+  const auto cases = std::to_array<Case>({
+      {"made checked, looked at here", [] { EXPECT_TRUE(checked_part::Made()); }, 0},
+      {"made checked, dropped here unread", [] { const Error unread = checked_part::Made(); }, 1},
+      {"made checked, looked at there, dropped here",
+       [] {
+         const Error err = checked_part::Made();
+         EXPECT_TRUE(checked_part::LookedAt(err));
+       },
+       0},
+      {"made checked, passed on here with Fail",
+       [] { const Error passed = sentinel::Fail(checked_part::Made()); }, 0},
+      {"made here, dropped there unread",
+       [] { checked_part::Dropped(sentinel::MakeError<test_kinds::Coded>(2)); }, 0},
+      {"made here, wrapped there, dropped unread",
+       [] {
+         const Error unread = checked_part::Wrapped(sentinel::MakeError<test_kinds::Coded>(3));
+       },
+       1},
+      {"made here, wrapped there, looked at here",
+       [] {
+         const Error err = checked_part::Wrapped(sentinel::MakeError<test_kinds::Coded>(4));
+         EXPECT_EQ(err->Error(), "there: coded");
+       },
+       0},
+  });
+  for (const Case& c : cases) {
+    RecordedReports recorded;
+    c.run();
+    EXPECT_EQ(recorded.Take().size(), c.reports) << c.name;
+  }
+}
+
+}  // namespace
