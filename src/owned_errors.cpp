@@ -528,7 +528,7 @@ Block* BlockWithRoom(const ErrorValue& value) noexcept {
 // the block has room, and otherwise in a block of its own, which takes the cause over.
 sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what,
                        SourceLocation where) {
-  if (!cause) {
+  if (!Owner::Holds(cause)) {
     return {};
   }
   Owner* const owner = Owner::Of(cause);
@@ -546,7 +546,7 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
   // A wrap of an error that others keep too is most often kept itself, and then never stacked
   // on: its block keeps no room.
   const std::size_t room_size = shared ? 0 : kRoomForWraps;
-  const ErrorRef cause_value = *cause;
+  const ErrorRef cause_value = Owner::ValueOf(cause);
   static_assert(alignof(Block) <= alignof(WrapError));
   // A text too long for its block's size to be a size asks Own() for more than any allocation
   // can be.
@@ -620,7 +620,7 @@ Error FailureWithoutError(SourceLocation where) noexcept {
 Error Join(std::span<const Error> errors, SourceLocation where) {
   std::size_t count = 0;
   for (const Error& err : errors) {
-    count += err ? 1U : 0U;
+    count += Owner::Holds(err) ? 1U : 0U;
   }
   if (count == 0) {
     return {};
@@ -641,9 +641,9 @@ Error Join(std::span<const Error> errors, SourceLocation where) {
         auto* const block = ::new (extra) Block(end, end);
         std::size_t at = 0;
         for (const Error& err : errors) {
-          if (err) {
+          if (Owner::Holds(err)) {
             std::construct_at(kept + at, err);
-            std::construct_at(wrapped + at, *kept[at]);
+            std::construct_at(wrapped + at, Owner::ValueOf(kept[at]));
             ++at;
           }
         }

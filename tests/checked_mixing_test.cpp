@@ -1,6 +1,6 @@
 // A program whose translation units are built checked and unchecked: this one unchecked, the
-// other checked. What checked code makes must be looked at, by code of either kind; what
-// unchecked code makes or passes on is never reported.
+// other checked. What checked code makes must be looked at, by code of either kind, and keeps
+// that mark as unchecked code passes it on; what unchecked code makes is never reported.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,10 @@ TEST(CheckedMixingTest, WhatCheckedCodeMakesIsLookedAtByEither) {
          EXPECT_TRUE(checked_part::LookedAt(err));
        },
        0},
-      {"made checked, passed on here with Fail",
-       [] { const Error passed = sentinel::Fail(checked_part::Made()); }, 0},
+      {"made checked, passed on here with Fail, dropped unread",
+       [] { const Error passed = sentinel::Fail(checked_part::Made()); }, 1},
+      {"made checked, passed on here with Fail, looked at",
+       [] { EXPECT_TRUE(Error(sentinel::Fail(checked_part::Made()))); }, 0},
       {"made here, dropped there unread",
        [] { checked_part::Dropped(sentinel::MakeError<test_kinds::Coded>(2)); }, 0},
       {"made here, wrapped there, dropped unread",

@@ -239,6 +239,8 @@ class [[nodiscard]] SENTINEL_OWNER Error {
   explicit Error(internal::Owner* owner) noexcept;
 
   [[nodiscard]] constexpr const ErrorValue* Value() const noexcept;
+  // The value, read as a look at it (see "Checked builds").
+  [[nodiscard]] constexpr const ErrorValue* LookedValue() const noexcept;
   [[nodiscard]] internal::Owner* OwnerOrNull() const noexcept;
   constexpr void Retain() const noexcept;
   constexpr void Release() noexcept;
@@ -378,8 +380,8 @@ inline constexpr SentinelError kFailureWithoutError{"a failure was reported with
 // it drops a block, in every build: a branch on a load it makes anyway.
 //
 // A program may mix checked and unchecked translation units. Looks are seen wherever they are
-// made, so what checked code makes may be handled by code of either kind; what unchecked code
-// makes, or passes on with Fail() or the macros, is never reported.
+// made, so what checked code makes may be handled by code of either kind, and keeps its mark as
+// unchecked code passes it on; what unchecked code makes is never reported.
 
 // Misuse
 //

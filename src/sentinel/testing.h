@@ -115,18 +115,13 @@ class MatchesErrorMatcher {
       return;
     }
     out << '"' << target->Error() << '"';
-    switch (target->KindInfo().equality) {
-      case Equality::kNone:
-        out << " (of a kind without operator==, which no other error equals: only an error that"
-               " counts as it, or whose Is() says so, matches it)";
-        break;
-      case Equality::kByIdentity:
-        out << " (an error equal to itself alone: only it, a copy of its Error, an error that"
-               " wraps it, or one that counts as it, matches it)";
-        break;
-      case Equality::kByOperator:
-      case Equality::kByText:
-        break;
+    const Equality equality = target->KindInfo().equality;
+    if (equality == Equality::kNone) {
+      out << " (of a kind without operator==, which no other error equals: only an error that"
+             " counts as it, or whose Is() says so, matches it)";
+    } else if (equality == Equality::kByIdentity) {
+      out << " (an error equal to itself alone: only it, a copy of its Error, an error that"
+             " wraps it, or one that counts as it, matches it)";
     }
   }
 

@@ -58,13 +58,15 @@
 #endif
 
 // SENTINEL_RAW_MEMORY_BEGIN and SENTINEL_RAW_MEMORY_END enclose code that indexes memory whose
-// bounds it keeps itself (an allocation just sized, a table and its count), which clang's
-// -Wunsafe-buffer-usage, part of -Weverything, would have carry bounds that it has no type for.
+// bounds it keeps itself (an allocation just sized, a table and its count, a span of a list's
+// pointer and size), which clang's -Wunsafe-buffer-usage, part of -Weverything, would have carry
+// bounds that it has no type for.
 #if defined(__clang__)
-#define SENTINEL_RAW_MEMORY_BEGIN                                      \
-  _Pragma("clang diagnostic push")                                     \
-      _Pragma("clang diagnostic ignored \"-Wunknown-warning-option\"") \
-          _Pragma("clang diagnostic ignored \"-Wunsafe-buffer-usage\"")
+#define SENTINEL_RAW_MEMORY_BEGIN                                       \
+  _Pragma("clang diagnostic push")                                      \
+      _Pragma("clang diagnostic ignored \"-Wunknown-warning-option\"")  \
+          _Pragma("clang diagnostic ignored \"-Wunsafe-buffer-usage\"") \
+              _Pragma("clang diagnostic ignored \"-Wunsafe-buffer-usage-in-container\"")
 #define SENTINEL_RAW_MEMORY_END _Pragma("clang diagnostic pop")
 #else
 #define SENTINEL_RAW_MEMORY_BEGIN
@@ -115,9 +117,18 @@
 #define SENTINEL_INTERNAL_MAKER SENTINEL_API
 #endif
 
-// SENTINEL_INTERNAL_ALWAYS_INLINE marks the few functions whose code differs between checked
-// and unchecked translation units and that cannot be declared in a namespace of their own (a
-// constructor of Error): always inlined, no translation unit's copy is ever called by another's.
+// SENTINEL_INTERNAL_LIKELY(condition) is the condition, said to be true most often, where the
+// compiler lets code say so within an expression.
+#if defined(__GNUC__) || defined(__clang__)
+#define SENTINEL_INTERNAL_LIKELY(condition) __builtin_expect(static_cast<bool>(condition), 1)
+#else
+#define SENTINEL_INTERNAL_LIKELY(condition) (condition)
+#endif
+
+// SENTINEL_INTERNAL_ALWAYS_INLINE marks the functions whose code differs between checked and
+// unchecked translation units and that cannot be declared in a namespace of their own (a
+// constructor of Error), so that no translation unit's copy is ever called by another's, and
+// the few steps of a failure's way up that must cost no call (Fail(), the macros' return).
 #if defined(__GNUC__) || defined(__clang__)
 #define SENTINEL_INTERNAL_ALWAYS_INLINE [[gnu::always_inline]]
 #else

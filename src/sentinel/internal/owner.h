@@ -47,6 +47,11 @@ struct Owner {
   // The function that destroys the block.
   [[nodiscard]] Destroyer DestroyerOf() const noexcept;
 
+  // Whether `err` holds an error, and the error it holds, without that being a look at it: for
+  // the library's own code, which passes errors on and reads them for its own ends.
+  [[nodiscard]] static bool Holds(const Error& err) noexcept { return err.value_ != nullptr; }
+  [[nodiscard]] static const ErrorValue& ValueOf(const Error& err) noexcept { return *err.Value(); }
+
   // An Error that refers to `constant`, an error object of static storage duration, as one made
   // from it while compiling does.
   [[nodiscard]] static Error Refer(const ErrorValue& constant) noexcept {
@@ -375,47 +380,52 @@ inline Error::Error(internal::Owner* owner) noexcept
     : value_(std::bit_cast<const ErrorValue*>(std::bit_cast<std::uintptr_t>(owner) | 1U)) {}
 
 // A look at the error (see "Checked builds"), in checked and unchecked code alike, so that code
-// built either way may look at what checked code made; nothing while compiling, when only
-// constants exist. Only an error that is there and owned has a mark to clear: testing an empty
-// Error costs nothing more.
-#define SENTINEL_INTERNAL_LOOK(err)                                   \
-  do {                                                                \
-    if (!internal::ConstantEvaluated()) {                             \
-      if (internal::Owner* const looked = internal::Owner::Of(err)) { \
-        internal::Disarm(*looked);                                    \
-      }                                                               \
-    }                                                                 \
-  } while (false)
+// built either way may look at what checked code made: only an error that is there and owned has
+// a mark to clear, in the Owner that reading it finds anyway, so a look costs one load and a
+// branch, and testing an empty Error nothing more. Nothing while compiling, when only constants
+// exist.
+constexpr const ErrorValue* Error::LookedValue() const noexcept {
+  if (internal::ConstantEvaluated()) {
+    return value_;
+  }
+  internal::Owner* const owner = OwnerOrNull();
+  if (owner == nullptr) {
+    return value_;
+  }
+  internal::Disarm(*owner);
+  return owner->value;
+}
 
 constexpr Error::operator bool() const noexcept {
   if (value_ == nullptr) {
     return false;
   }
-  SENTINEL_INTERNAL_LOOK(*this);
+  static_cast<void>(LookedValue());
   return true;
 }
 
 // The marks are repeated here, on the definitions, where clang 14 reads them.
 constexpr Error::operator ErrorRef() const noexcept SENTINEL_LIFETIME_BOUND {
-  SENTINEL_INTERNAL_LOOK(*this);
-  return value_ == nullptr ? ErrorRef{} : ErrorRef{*Value()};
+  return value_ == nullptr ? ErrorRef{} : ErrorRef{*LookedValue()};
 }
 
 constexpr const ErrorValue& Error::operator*() const noexcept SENTINEL_LIFETIME_BOUND {
   assert(value_ != nullptr && "sentinel::Error: * of an empty error");
-  SENTINEL_INTERNAL_LOOK(*this);
-  return *Value();
+  return *LookedValue();
 }
 
 constexpr const ErrorValue* Error::operator->() const noexcept SENTINEL_LIFETIME_BOUND {
   assert(value_ != nullptr && "sentinel::Error: -> of an empty error");
-  SENTINEL_INTERNAL_LOOK(*this);
-  return Value();
+  return LookedValue();
 }
 
 constexpr Error::Error(const Error& other) noexcept : value_(other.value_) {
-  SENTINEL_INTERNAL_LOOK(other);
-  Retain();
+  if (!internal::ConstantEvaluated()) {
+    if (internal::Owner* const owner = OwnerOrNull()) {
+      internal::Disarm(*owner);
+      owner->references.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
 }
 
 constexpr Error::Error(Error&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
@@ -424,8 +434,12 @@ constexpr Error::Error(Error&& other) noexcept : value_(std::exchange(other.valu
 // the value released, as in `err = Find<Failed>(err)->Cause();`.
 constexpr Error& Error::operator=(const Error& other) noexcept {
   if (this != &other) {
-    SENTINEL_INTERNAL_LOOK(other);
     const ErrorValue* const taken = other.value_;
+    if (!internal::ConstantEvaluated()) {
+      if (internal::Owner* const owner = other.OwnerOrNull()) {
+        internal::Disarm(*owner);
+      }
+    }
     other.Retain();
     Release();
     value_ = taken;
@@ -519,9 +533,14 @@ inline Error Join(std::span<const Error> errors, SourceLocation where) {
   return err;
 }
 
+// The span of the list's pointer and size, as the library's own Join() makes it: its
+// constructor from a range names the standard library's customization points, which GCC makes
+// unique symbols at -O0, and which keep a library that uses this one loaded for good.
+SENTINEL_RAW_MEMORY_BEGIN
 inline Error Join(std::initializer_list<Error> errors, SourceLocation where) {
-  return Join(std::span<const Error>(errors.begin(), errors.size()), where);  // as the library's
+  return Join(std::span<const Error>(errors.begin(), errors.size()), where);
 }
+SENTINEL_RAW_MEMORY_END
 
 inline Error Join(const Error& first, const Error& second, const Error& third, const Error& fourth,
                   const Error& fifth, const Error& sixth, const Error& seventh, const Error& eighth,

@@ -141,8 +141,9 @@ SENTINEL_INTERNAL_CHECKED_END
 }  // namespace internal
 
 SENTINEL_INTERNAL_CHECKED_BEGIN
-inline Failure Fail(Error err, SourceLocation where) noexcept {
-  if (!err) [[unlikely]] {
+// Whether it holds an error is no look at it: the failure is passed on, and its caller looks.
+SENTINEL_INTERNAL_ALWAYS_INLINE inline Failure Fail(Error err, SourceLocation where) noexcept {
+  if (!internal::Owner::Holds(err)) [[unlikely]] {
     err = internal::FailureWithoutError(where);
   }
   internal::MarkFailure(err);
@@ -159,9 +160,10 @@ template <class Result>
 inline constexpr bool kPropagates =
     std::same_as<std::remove_cvref_t<Result>, Error> || kIsExpectedOfError<Result>;
 
-// Whether what a propagation macro evaluated holds an error. Anything else, which the macro's
-// static_assert refuses, is taken as holding none, so that the assertion is the one message.
-constexpr bool Failed(const Error& err) noexcept { return static_cast<bool>(err); }
+// Whether what a propagation macro evaluated holds an error: no look at the error, which the
+// macro passes on for its caller to look at. Anything else, which the macro's static_assert
+// refuses, is taken as holding none, so that the assertion is the one message.
+inline bool Failed(const Error& err) noexcept { return Owner::Holds(err); }
 template <ExpectedOfError Result>
 constexpr bool Failed(const Result& result) noexcept {
   return !result.has_value();
@@ -206,11 +208,37 @@ constexpr bool PairedBrackets(std::string_view lhs) noexcept {
 }
 
 SENTINEL_INTERNAL_CHECKED_BEGIN
-// What the propagation macros return: `result`'s error, ready as Fail() makes it, where the
-// macro is used.
+// What the propagation macros return: `result`'s error, made ready as Fail() does, where the
+// macro is used; made in place, with nothing between the error and the Failure but the test of
+// whether there is one.
+// The error is tested where it lies, and an empty one is replaced there, before it is taken:
+// so that no call follows the move on either path, and the path of an error that is there is one
+// test longer than returning it by hand, and stores nothing more.
 template <class Result>
-Failure FailureOf(Result&& result, SourceLocation where = StdSourceLocation::current()) noexcept {
-  return Fail(ErrorOf(std::forward<Result>(result)), where);
+SENTINEL_INTERNAL_ALWAYS_INLINE inline Failure FailureOf(
+    Result&& result, SourceLocation where = StdSourceLocation::current()) noexcept {
+  if constexpr (std::is_const_v<std::remove_reference_t<Result>>) {
+    Error err = ErrorOf(result);
+    if (!Owner::Holds(err)) [[unlikely]] {
+      err = FailureWithoutError(where);
+    }
+    MarkFailure(err);
+    return Failure(std::move(err), FailureMadeReady{});
+  } else {
+    Error& held = [&]() -> Error& {
+      if constexpr (kIsExpectedOfError<Result>) {
+        return result.error();
+      } else {
+        return result;
+      }
+    }();
+    if (!Owner::Holds(held)) [[unlikely]] {
+      held = FailureWithoutError(where);
+    }
+    Error err = std::move(held);
+    MarkFailure(err);
+    return Failure(std::move(err), FailureMadeReady{});
+  }
 }
 SENTINEL_INTERNAL_CHECKED_END
 
@@ -316,7 +344,7 @@ inline constexpr bool kRefersToWhatItDoesNotOwn<std::reference_wrapper<T>> = tru
 // Refuses, while compiling, what Attach() could not give back, each with what to do instead:
 // `Given` as the caller gave it, kept as `Type`.
 template <class Given, class Type>
-consteval bool Attachable() {
+constexpr bool Attachable() {
   static_assert(!std::derived_from<Type, ErrorValue> && !std::same_as<Type, sentinel::Error> &&
                     !std::same_as<Type, ErrorRef>,
                 "sentinel::Attach(err, value): the value is an error, which Find<T>() would not "
@@ -339,7 +367,7 @@ template <class T>
 Error Attach(Error err, T value, SourceLocation where) {
   using Kept = internal::Kept<T>;
   static_assert(internal::Attachable<typename Kept::Checked, typename Kept::Type>());
-  if (!err) {
+  if (!internal::Owner::Holds(err)) {
     return {};
   }
   Error attached = internal::MakeErrorAt<internal::Attached<typename Kept::Type>>(

@@ -374,12 +374,19 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& qu
   return SearchBelowChain(std::span(chain).first(length), list, question);
 }
 
-// The question that Matches() asks of each error it reaches: rules 2 and 3.
+// The question that Matches() asks of each error it reaches: rules 2 and 3. Only a target of a
+// kind equal to itself alone can be reached by an error that matches it by being it, and no
+// other rule: a search for any other target makes no such test.
+template <bool kTargetEqualByIdentity>
 class MatchesTarget final : public Question {
  public:
   constexpr explicit MatchesTarget(const ErrorValue& target) noexcept : target_(target) {}
   [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
-    return MatchesAt(err, target_);
+    if constexpr (kTargetEqualByIdentity) {
+      return MatchesAt(err, target_);
+    } else {
+      return CanMatchHere(err.KindInfo()) && MatchesHere(err, target_);
+    }
   }
 
  private:
@@ -387,7 +394,10 @@ class MatchesTarget final : public Question {
 };
 
 constexpr bool MatchesWrapped(const ErrorValue& err, const ErrorValue& target) noexcept {
-  return SearchWrapped(err, MatchesTarget{target}) != nullptr;
+  if (target.KindInfo().equality == Equality::kByIdentity) {
+    return SearchWrapped(err, MatchesTarget<true>{target}) != nullptr;
+  }
+  return SearchWrapped(err, MatchesTarget<false>{target}) != nullptr;
 }
 
 // The question that Find<Kind>() asks of each error it reaches.
