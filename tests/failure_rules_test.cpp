@@ -38,7 +38,7 @@ constexpr bool kChecked = EXPECT_CHECKED != 0;
 
 using Result = tl::expected<int, Error>;
 
-Result HoldsNoError() { return Result(tl::unexpected(Error())); }
+Result HoldsNoError() { return tl::unexpected(Error()); }
 
 // Each way of failing without an error, and what the caller gets.
 Error FailOfNoError() { return sentinel::Fail(Error()); }
@@ -48,7 +48,8 @@ Error FailOfAMovedError() {
   Error err = sentinel::MakeError<test_kinds::Coded>(1);
   const Error moved = std::move(err);
   sentinel::Ignore(moved);
-  return sentinel::Fail(std::move(err));  // NOLINT(bugprone-use-after-move): what is tested
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): what is tested
+  return sentinel::Fail(std::move(err));
 }
 Error ReturnIfErrorOfNoError() {
   SENTINEL_RETURN_IF_ERROR(HoldsNoError());
@@ -185,35 +186,44 @@ TEST(UncheckedTest, AFailureDroppedUnreadIsReportedInCheckedBuildsOnly) {
 }
 
 // Each way of looking at a failure, after which dropping it says nothing.
+void LookByTesting(const Error& err) { EXPECT_TRUE(err); }
+void LookByMatching(const Error& err) { EXPECT_FALSE(sentinel::Matches(err, kNotFound)); }
+void LookByFirstMatch(const Error& err) {
+  const std::array<sentinel::ErrorRef, 1> targets{kNotFound};
+  EXPECT_FALSE(sentinel::FirstMatch(err, targets));
+}
+void LookByFinding(const Error& err) { EXPECT_NE(sentinel::Find<test_kinds::Coded>(err), nullptr); }
+void LookByPrinting(const Error& err) {
+  std::ostringstream out;
+  out << err;
+  EXPECT_EQ(out.str(), "coded");
+}
+void LookByTheVerboseForm(const Error& err) { EXPECT_FALSE(sentinel::Verbose(err).Text().empty()); }
+void LookBySourceOf(const Error& err) { static_cast<void>(sentinel::SourceOf(err)); }
+void LookByArrow(const Error& err) { EXPECT_EQ(err->Error(), "coded"); }
+void LookByStar(const Error& err) { EXPECT_EQ((*err).Error(), "coded"); }
+void LookByKeepingACopy(const Error& err) { static const std::vector<Error> kept{err}; }
+void LookByJoining(const Error& err) { EXPECT_TRUE(sentinel::Join(err, kNotFound)); }
+void LookByIgnoring(const Error& err) { sentinel::Ignore(err); }
+
 TEST(UncheckedTest, AFailureLookedAtIsDroppedQuietly) {
   struct Look {
     const char* name;
     void (*look)(const Error& err);
   };
   const auto looks = std::to_array<Look>({
-      {"operator bool", [](const Error& err) { EXPECT_TRUE(err); }},
-      {"Matches", [](const Error& err) { EXPECT_FALSE(sentinel::Matches(err, kNotFound)); }},
-      {"FirstMatch",
-       [](const Error& err) {
-         const std::array<sentinel::ErrorRef, 1> targets{kNotFound};
-         EXPECT_FALSE(sentinel::FirstMatch(err, targets));
-       }},
-      {"Find",
-       [](const Error& err) { EXPECT_NE(sentinel::Find<test_kinds::Coded>(err), nullptr); }},
-      {"printing",
-       [](const Error& err) {
-         std::ostringstream out;
-         out << err;
-         EXPECT_EQ(out.str(), "coded");
-       }},
-      {"the verbose form",
-       [](const Error& err) { EXPECT_FALSE(sentinel::Verbose(err).Text().empty()); }},
-      {"SourceOf", [](const Error& err) { static_cast<void>(sentinel::SourceOf(err)); }},
-      {"->", [](const Error& err) { EXPECT_EQ(err->Error(), "coded"); }},
-      {"*", [](const Error& err) { EXPECT_EQ((*err).Error(), "coded"); }},
-      {"a copy, kept", [](const Error& err) { static std::vector<Error> kept{err}; }},
-      {"Join", [](const Error& err) { EXPECT_TRUE(sentinel::Join(err, kNotFound)); }},
-      {"Ignore", [](const Error& err) { sentinel::Ignore(err); }},
+      {"operator bool", LookByTesting},
+      {"Matches", LookByMatching},
+      {"FirstMatch", LookByFirstMatch},
+      {"Find", LookByFinding},
+      {"printing", LookByPrinting},
+      {"the verbose form", LookByTheVerboseForm},
+      {"SourceOf", LookBySourceOf},
+      {"->", LookByArrow},
+      {"*", LookByStar},
+      {"a copy, kept", LookByKeepingACopy},
+      {"Join", LookByJoining},
+      {"Ignore", LookByIgnoring},
   });
   for (const Look& look : looks) {
     RecordedReports recorded;
@@ -302,11 +312,11 @@ TEST(UncheckedTest, ThreadsDropAndLookAtOnce) {
   RecordedReports recorded;
   constexpr int kEach = 100;
   const Error shared = Made();
-  std::vector<std::thread> threads;
-  for (int thread = 0; thread < 2; ++thread) {
-    threads.emplace_back([&shared] {
+  std::array<std::thread, 2> threads;
+  for (std::thread& thread : threads) {
+    thread = std::thread([&shared] {
       for (int i = 0; i < kEach; ++i) {
-        const Error copy = shared;
+        const Error copy = shared;  // NOLINT(performance-unnecessary-copy-initialization): a look
         EXPECT_TRUE(copy);
         const Error unread = Made();
       }

@@ -100,6 +100,29 @@ TEST(OwnedErrorsTest, WhatEachCallGives) {
   }
 }
 
+// That an error `make` makes matches itself, a copy of it and what wraps it, and one made apart
+// only where its kind is equal by value. Sentinels match any error with their text by Is(), so
+// the errors made wrap none.
+void ExpectItself(std::string_view name, const Error& err) {
+  static constexpr SentinelError kUnrelated{"unrelated"};
+  const Error copy = err;  // NOLINT(performance-unnecessary-copy-initialization): a copy
+  EXPECT_TRUE(Matches(err, err)) << name;
+  EXPECT_TRUE(Matches(copy, err)) << name;
+  EXPECT_TRUE(Matches(Wrap(copy, "above"), err)) << name;
+  EXPECT_TRUE(err->Equals(*copy)) << name;
+  const std::array<ErrorRef, 2> targets{kUnrelated, err};
+  EXPECT_EQ(sentinel::FirstMatch(Wrap(copy, "above"), targets).value_or(9), 1U) << name;
+}
+void ExpectItselfAndNoOther(std::string_view name, Error (*make)()) {
+  const Error err = make();
+  ExpectItself(name, err);
+  // FromErrno's CodeErrors are equal by their codes, as every CodeError is.
+  const bool equal_by_value = name == "FromErrno";
+  const Error apart = make();
+  EXPECT_EQ(Matches(apart, err), equal_by_value) << name;
+  EXPECT_EQ(Matches(Wrap(apart, "above"), err), equal_by_value) << name;
+}
+
 // Each of the library's own errors is equal to itself alone: it matches itself, every copy of
 // its Error, and what wraps it, and no error made apart from it, though made alike. A kind of the
 // user's own keeps the rules it has: one without equality does not even match itself.
@@ -124,22 +147,8 @@ TEST(OwnedErrorsTest, EachOfTheLibrarysErrorsIsItselfAndNoOther) {
          }
        }},
   });
-  // Sentinels match any error with their text by Is(), so the errors made wrap none.
-  static constexpr SentinelError kUnrelated{"unrelated"};
   for (const Made& m : made) {
-    const Error err = m.make();
-    const Error copy = err;  // NOLINT(performance-unnecessary-copy-initialization): a copy
-    const Error apart = m.make();
-    EXPECT_TRUE(Matches(err, err)) << m.name;
-    EXPECT_TRUE(Matches(copy, err)) << m.name;
-    EXPECT_TRUE(Matches(Wrap(copy, "above"), err)) << m.name;
-    EXPECT_TRUE(err->Equals(*copy)) << m.name;
-    const std::array<ErrorRef, 2> targets{kUnrelated, err};
-    EXPECT_EQ(sentinel::FirstMatch(Wrap(copy, "above"), targets).value_or(9), 1U) << m.name;
-    // FromErrno's CodeErrors are equal by their codes, as every CodeError is.
-    const bool equal_by_value = std::string_view(m.name) == "FromErrno";
-    EXPECT_EQ(Matches(apart, err), equal_by_value) << m.name;
-    EXPECT_EQ(Matches(Wrap(apart, "above"), err), equal_by_value) << m.name;
+    ExpectItselfAndNoOther(m.name, m.make);
   }
   const Error opaque = test_kinds::OpaqueError{"opaque"};
   EXPECT_FALSE(Matches(opaque, opaque));

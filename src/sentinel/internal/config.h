@@ -78,6 +78,7 @@
 // not defined, as assertions are. A program may define it either way for each translation unit;
 // the library's own sources are built without it, and serve both. Checking needs the compiler to
 // align the functions that destroy owned errors, which GCC and clang do; elsewhere it is off.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): tested by the preprocessor
 #if defined(__GNUC__) || defined(__clang__)
 #define SENTINEL_INTERNAL_CAN_CHECK 1
 #define SENTINEL_INTERNAL_DESTROYER __attribute__((aligned(4)))
@@ -96,6 +97,7 @@
 #undef SENTINEL_CHECKED
 #define SENTINEL_CHECKED 0
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 // The calls whose code differs between checked and unchecked translation units are declared in
 // an inline namespace of the checked ones' own, sentinel::v1::checked, so that the two are
@@ -120,6 +122,7 @@
 // SENTINEL_INTERNAL_LIKELY(condition) is the condition, said to be true most often, where the
 // compiler lets code say so within an expression.
 #if defined(__GNUC__) || defined(__clang__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a builtin's where there is one
 #define SENTINEL_INTERNAL_LIKELY(condition) __builtin_expect(static_cast<bool>(condition), 1)
 #else
 #define SENTINEL_INTERNAL_LIKELY(condition) (condition)
