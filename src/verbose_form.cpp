@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <span>
 #include <sstream>
@@ -77,37 +79,122 @@ std::string KindName(const ErrorValue& err, internal::LibraryKind::Which which) 
   return "<a kind without a name>";
 }
 
-// `text` with backslashes and control characters escaped, and `quote` too where it is not NUL,
-// so that a text of several lines, or a value of outside input, stays on its line.
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+void AppendByteEscaped(std::string& out, unsigned char byte) {
+  out += "\\x";
+  out += kHexDigits[byte / 16];
+  out += kHexDigits[byte % 16];
+}
+
+// The code point that a UTF-8 sequence of `text` at `at` spells, and its length in bytes; a
+// length of 0 where no valid sequence begins there (a stray or missing continuation byte, an
+// overlong form, a surrogate, or past U+10FFFF).
+struct Decoded {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+Decoded DecodeUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    code_point = lead & 0x1fU;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    code_point = lead & 0x0fU;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    code_point = lead & 0x07U;
+  } else {
+    return {};
+  }
+  if (text.size() - at < length) {
+    return {};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xc0U) != 0x80U) {
+      return {};
+    }
+    code_point = (code_point << 6U) | (byte(i) & 0x3fU);
+  }
+  constexpr std::array<char32_t, 5> kLeast{0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kLeast.at(length) || code_point > 0x10ffff ||
+      (code_point >= 0xd800 && code_point <= 0xdfff)) {
+    return {};
+  }
+  return {code_point, length};
+}
+
+// Whether a code point would end, split or reorder a line where a terminal or a viewer shows it:
+// the C1 controls (U+0080 to U+009F, NEL and the 8-bit CSI among them), the line and paragraph
+// separators, and the marks and controls of bidirectional text.
+bool MovesTheLine(char32_t code_point) {
+  return (code_point >= 0x80 && code_point <= 0x9f) || code_point == 0x061c ||
+         code_point == 0x200e || code_point == 0x200f || code_point == 0x2028 ||
+         code_point == 0x2029 || (code_point >= 0x202a && code_point <= 0x202e) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+// A character of ASCII, escaped where it is a backslash, `quote` (where that is not NUL) or a C0
+// control or DEL: \n, \r, \t or \xNN.
+void AppendAsciiEscaped(std::string& out, char c, char quote) {
+  if (c == quote && quote != '\0') {
+    out += '\\';
+    out += c;
+    return;
+  }
+  switch (c) {
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      break;
+  }
+  if (const auto byte = static_cast<unsigned char>(c); byte < 0x20 || byte == 0x7f) {
+    AppendByteEscaped(out, byte);
+  } else {
+    out += c;
+  }
+}
+
+// `text` with backslashes and every control escaped, and `quote` too where it is not NUL, so that
+// a text of several lines, or a value of outside input, stays on its line and in its order: the
+// ASCII as AppendAsciiEscaped() writes it, the code points MovesTheLine() names as \uNNNN, and
+// each byte that is not part of valid UTF-8 as \xNN.
 void AppendEscaped(std::string& out, std::string_view text, char quote) {
-  for (const char c : text) {
-    if (c == quote && quote != '\0') {
-      out += '\\';
-      out += c;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      AppendAsciiEscaped(out, text[at], quote);
+      ++at;
       continue;
     }
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (const auto byte = static_cast<unsigned char>(c); byte < 0x20 || byte == 0x7f) {
-          constexpr std::string_view kHexDigits = "0123456789abcdef";
-          out += "\\x";
-          out += kHexDigits[byte / 16];
-          out += kHexDigits[byte % 16];
-        } else {
-          out += c;
-        }
+    const Decoded decoded = DecodeUtf8(text, at);
+    if (decoded.length == 0) {
+      AppendByteEscaped(out, byte);
+      ++at;
+    } else if (MovesTheLine(decoded.code_point)) {
+      out += "\\u";
+      for (unsigned shift = 16; shift > 0;) {
+        shift -= 4;
+        out += kHexDigits[(decoded.code_point >> shift) & 0xfU];
+      }
+      at += decoded.length;
+    } else {
+      out.append(text.substr(at, decoded.length));
+      at += decoded.length;
     }
   }
 }
@@ -157,6 +244,31 @@ void PushWrapped(std::vector<Reached>& to_visit, const Reached& from) {
   }
 }
 
+// An attached value, printed and escaped; where its printing throws, a marker that says so
+// instead, so that a log written from a destructor or a noexcept path cannot end the program.
+// Only std::bad_alloc, the verbose form's own failure, goes on to the caller.
+void AppendValue(std::string& out, const internal::OwnedKindHooks& hooks, const ErrorValue& err) {
+  std::ostringstream value;
+#if defined(__cpp_exceptions)
+  try {
+    hooks.write_value(value, err);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& exception) {
+    out += "<unprintable: ";
+    AppendEscaped(out, exception.what(), '\0');
+    out += '>';
+    return;
+  } catch (...) {
+    out += "<unprintable: an exception of unknown type>";
+    return;
+  }
+#else
+  hooks.write_value(value, err);
+#endif
+  AppendEscaped(out, value.str(), '\0');
+}
+
 void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
   out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
   if (arrivals.count > 1) {
@@ -177,10 +289,8 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
     AppendQuoted(out, err.Error());
   }
   if (hooks != nullptr && hooks->write_value != nullptr) {
-    std::ostringstream value;
-    hooks->write_value(value, err);
     out += " = ";
-    AppendEscaped(out, value.str(), '\0');
+    AppendValue(out, *hooks, err);
   }
   const SourceLocation* const where =
       at.kept != nullptr ? SourceOf(*at.kept) : SourceOf(ErrorRef(err));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -89,6 +90,69 @@ TEST(DeepErrorsTest, AMillionLevelsAreDroppedAndPrintedOnASmallStack) {
     OnSmallStack(kSmallStack, [&err] { err = Error{}; });
     EXPECT_FALSE(err) << d.name;
   }
+}
+
+// Chains of every mix of the library's errors, attachments among them, asked for their text, their
+// verbose form and thrown, on the small stack: none of them recurses through the levels, in this
+// build or without optimisation (the same tests are built both ways).
+TEST(DeepErrorsTest, TheTextOfEveryMixIsBuiltOnASmallStack) {
+  constexpr int kMixedLevels = 100'000;
+  struct Mix {
+    const char* name;
+    Error (*level)(Error err, int i);
+    std::size_t text_per_level;
+  };
+  const auto mixes = std::to_array<Mix>({
+      {"Attach", [](Error err, int i) { return sentinel::Attach(std::move(err), i); }, 0},
+      {"Wrap and Attach",
+       [](Error err, int i) { return sentinel::Attach(sentinel::Wrap(std::move(err), "w"), i); },
+       3},
+      {"Attach, Join and Wrap",
+       [](Error err, int i) {
+         return sentinel::Wrap(sentinel::Join(sentinel::Attach(std::move(err), i)), "w");
+       },
+       3},
+  });
+  for (const Mix& mix : mixes) {
+    Error err = test_kinds::Coded{1};
+    for (int i = 0; i < kMixedLevels; ++i) {
+      err = mix.level(std::move(err), i);
+    }
+    std::size_t text_size = 0;
+    std::size_t verbose_size = 0;
+    std::size_t thrown_size = 0;
+    OnSmallStack(kSmallStack, [&] {
+      text_size = err->Error().size();
+      verbose_size = sentinel::Verbose(err).Text().size();
+      try {
+        sentinel::ThrowIfError(err);
+      } catch (const sentinel::ErrorException& exception) {
+        thrown_size = std::string_view(exception.what()).size();
+      }
+    });
+    EXPECT_EQ(text_size, kMixedLevels * mix.text_per_level + 5) << mix.name;
+    EXPECT_EQ(thrown_size, text_size) << mix.name;
+    EXPECT_GT(verbose_size, static_cast<std::size_t>(kMixedLevels)) << mix.name;
+    OnSmallStack(kSmallStack, [&err] { err = Error{}; });
+  }
+}
+
+// A value of N bytes is attached with N bytes of stack and a few more: its copy that Attach()
+// takes is moved into the error's allocation, not copied again on the way.
+TEST(DeepErrorsTest, AttachingALargeValueTakesItsOwnSizeOfStack) {
+  struct Large {
+    std::array<unsigned char, std::size_t{64} << 10U> bytes{};
+  };
+  static const Large kLarge{};  // of static storage: only Attach()'s own copy is on the stack
+  const auto* found = static_cast<const Large*>(nullptr);
+  Error err;
+  // The value's size and the small stack: far less than the three and a half values it took when
+  // it was copied on the way, and room for what a sanitizer's allocator takes.
+  OnSmallStack(kLarge.bytes.size() + kSmallStack, [&] {
+    err = sentinel::Attach(Error(sentinel::ErrId), kLarge);
+    found = sentinel::Find<Large>(err);
+  });
+  EXPECT_NE(found, nullptr);
 }
 
 // The verbose form walks as the text does, with a stack of its own, and indents at most 32 levels,

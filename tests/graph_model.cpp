@@ -171,7 +171,7 @@ std::string Join(const std::vector<int>& nodes) {
 
 }  // namespace
 
-std::string Check(const Graph& graph, const Expected& expected) {
+std::string Check(const Graph& graph, const Expected& expected, Asks asks) {
   const BuiltGraph built(graph);
   const bool matched = sentinel::Matches(built.Root(), built.Target());
   const std::size_t examined = expected.order.size();
@@ -196,7 +196,7 @@ std::string Check(const Graph& graph, const Expected& expected) {
       break;
     }
   }
-  if (built.Asked() != asked) {
+  if (asks == Asks::kEachOnceInOrder && built.Asked() != asked) {
     problems += "asked the Is() of nodes " + Join(built.Asked()) + "where the model asks " +
                 Join(asked) + "; ";
   }

@@ -51,10 +51,12 @@ struct Expected {
 Expected Model(const Graph& graph);
 
 // Builds the graph from real errors, matches nodes[0] against the target, and checks against the
-// model the result and exactly whose Is() was asked, in what order; then finds the nearest
-// sentinel among nodes[0] and what it wraps, and checks that too. Returns what disagrees, or
-// nothing.
-std::string Check(const Graph& graph, const Expected& expected);
+// model the result and, unless told to check results alone, exactly whose Is() was asked, in
+// what order; then finds the nearest sentinel among nodes[0] and what it wraps, and checks that
+// too. Returns what disagrees, or nothing.
+enum class Asks : bool { kEachOnceInOrder, kAny };
+std::string Check(const Graph& graph, const Expected& expected,
+                  Asks asks = Asks::kEachOnceInOrder);
 
 // Builds the graph and each of `targets`, and checks that FirstMatch() of nodes[0] and the targets
 // gives what asking Matches() of each target in turn gives, and what the model gives for each.

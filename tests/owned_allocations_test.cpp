@@ -27,6 +27,8 @@ std::atomic<int> frees{0};
 std::atomic<std::int64_t> bytes_held{0};
 // How many more allocations succeed before one fails; negative: all of them.
 std::atomic<int> allocations_before_failure{-1};
+// Which of the allocations to come fail, one bit each, the next first; none where it is 0.
+std::atomic<std::uint64_t> failing_allocations{0};
 
 // Each allocation keeps its size in front of what it gives, so that a free knows how many bytes
 // it gives back.
@@ -39,6 +41,13 @@ constexpr std::size_t kHead = alignof(std::max_align_t);
 void* operator new(std::size_t size) {
   if (allocations_before_failure.load(std::memory_order_relaxed) == 0) {
     throw std::bad_alloc();
+  }
+  if (const std::uint64_t failing = failing_allocations.load(std::memory_order_relaxed);
+      failing != 0) {
+    failing_allocations.store(failing >> 1U, std::memory_order_relaxed);
+    if ((failing & 1U) != 0) {
+      throw std::bad_alloc();
+    }
   }
   allocations_before_failure.fetch_sub(1, std::memory_order_relaxed);
   if (size > std::numeric_limits<std::size_t>::max() - kHead) {
@@ -286,6 +295,101 @@ TEST(OwnedAllocationsTest, ADiamondHoldsLittleUntilItsTextIsAsked) {
     sentinel::Ignore(err);
   }
   EXPECT_EQ(bytes_held.load(), before);
+}
+
+// The memory that the texts of a chain take, every level's asked on the way up as a program that
+// logs at each level asks them, against the longest of them: at most six times as much, whatever
+// the depth, for wraps, joins and attachments alike, each of whose texts holds the one below.
+TEST(OwnedAllocationsTest, EveryLevelsTextTakesMemoryInProportionToTheLongest) {
+  struct Chain {
+    const char* name;
+    Error (*level)(Error err, int i);
+  };
+  const auto chains = std::to_array<Chain>({
+      {"Wrap", [](Error err, int /*i*/) { return sentinel::Wrap(std::move(err), "level"); }},
+      {"Join",
+       // NOLINTNEXTLINE(performance-unnecessary-value-param): the chain's one signature
+       [](Error err, int /*i*/) { return sentinel::Join(err, Error(sentinel::ErrTest)); }},
+      {"Wrap and Attach",
+       [](Error err, int i) {
+         return sentinel::Attach(sentinel::Wrap(std::move(err), "level"), i);
+       }},
+  });
+  for (const Chain& chain : chains) {
+    for (const int levels : {4000, 16000}) {
+      std::size_t text_size = 0;
+      const auto build = [&](bool ask_each) {
+        const std::int64_t before = bytes_held.load();
+        Error err = sentinel::ErrId;
+        for (int i = 0; i < levels; ++i) {
+          err = chain.level(std::move(err), i);
+          if (ask_each) {
+            text_size = err->Error().size();
+          }
+        }
+        return bytes_held.load() - before;
+      };
+      const std::int64_t errors = build(false);
+      const std::int64_t with_texts = build(true);
+      EXPECT_LE(with_texts - errors, 6 * static_cast<std::int64_t>(text_size))
+          << chain.name << ", " << levels << " levels, a text of " << text_size << " bytes";
+    }
+  }
+}
+
+// Asks the text of what `make` makes while the allocations that `failing` names fail, and checks
+// that it is whole or unavailable, and whole once memory is back; whether it was unavailable.
+bool AskedWhileAllocationsFail(Error (*make)(), std::uint64_t failing) {
+  const std::string whole(make()->Error());
+  const Error err = make();
+  failing_allocations.store(failing);
+  const std::string_view first = err->Error();
+  failing_allocations.store(0);
+  EXPECT_TRUE(first == whole || first == sentinel::kTextUnavailable)
+      << first << " where allocations failed as " << failing;
+  EXPECT_EQ(err->Error(), whole) << "after allocations failed as " << failing;
+  return first == sentinel::kTextUnavailable;
+}
+
+// A text asked for while allocations fail, in any pattern, is the whole text or
+// kTextUnavailable, never a part of it; and once memory is back, the whole text. Each shape is
+// made of texts built in their turn, so that some of its allocations may fail and others not.
+TEST(OwnedAllocationsTest, ATextAskedWhileMemoryRunsOutIsWholeOrUnavailable) {
+  const auto shapes = std::to_array<Error (*)()>({
+      [] { return sentinel::Wrap(sentinel::Wrap(sentinel::ErrId, "a"), "b"); },
+      [] {
+        return sentinel::Wrap(
+            sentinel::Join(sentinel::Wrap(sentinel::ErrId, "a"), sentinel::ErrTest), "b");
+      },
+      [] { return sentinel::Wrap(sentinel::Attach(sentinel::Wrap(sentinel::ErrId, "a"), 1), "b"); },
+      [] {
+        return sentinel::Join(sentinel::Wrap(sentinel::ErrId, "a"),
+                              sentinel::Wrap(sentinel::ErrTest, "b"));
+      },
+      [] {
+        return sentinel::Wrap(sentinel::Describe(sentinel::Wrap(sentinel::ErrId, "a"), "said"),
+                              "b");
+      },
+      [] {
+        return sentinel::Wrap(
+            sentinel::Join(sentinel::Attach(sentinel::Wrap(sentinel::FromErrno(ENOENT), "c"), 2),
+                           sentinel::Attach(sentinel::Wrap(sentinel::ErrTest, "t"), 3)),
+            "outer");
+      },
+  });
+  int asked = 0;
+  int unavailable = 0;
+  for (Error (*const shape)() : shapes) {
+    // From the k-th allocation on, the k-th alone, and the k-th and every other after it.
+    for (const std::uint64_t pattern : {~std::uint64_t{0}, std::uint64_t{1}, 0x5555555555555555U}) {
+      for (unsigned k = 0; k < 12; ++k) {
+        ++asked;
+        unavailable += AskedWhileAllocationsFail(shape, pattern << k) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(unavailable, 0);  // some asks did run out of memory
+  EXPECT_LT(unavailable, asked);
 }
 
 // A text that there is not the memory to build is said to be unavailable, and built when it is

@@ -136,4 +136,42 @@ TEST(OwnedTextsTest, ThreadsThatAskAtOnceGetOneText) {
   }
 }
 
+// The texts that threads asking at once got: each of `errors` asked on a thread of its own.
+std::vector<std::string> AskedAtOnce(const std::vector<Error>& errors) {
+  std::vector<std::string> seen(errors.size());
+  std::vector<std::thread> threads;
+  threads.reserve(errors.size());
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    threads.emplace_back([&errors, &seen, i] { seen[i] = std::string(errors[i]->Error()); });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  return seen;
+}
+
+// Threads that each ask the text of another wrap of one cause whose text is built, and of a join
+// that begins with it, all at once: one of them writes its text just before the cause's, or
+// just after it, and the others build theirs apart; each gets its own whole text.
+TEST(OwnedTextsTest, ThreadsThatShareACausesTextAtOnceEachGetTheirOwn) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    const Error cause = Wrap(Coded{round}, "cause");
+    static_cast<void>(cause->Error());
+    std::vector<Error> wraps;
+    std::vector<std::string> expected;
+    wraps.reserve(kThreads);
+    expected.reserve(kThreads);
+    for (int i = 0; i < kThreads; ++i) {
+      const std::string context = "wrap " + std::to_string(i);
+      const bool wrap = i % 2 == 0;
+      wraps.push_back(wrap ? Wrap(cause, context) : Join(cause, Describe(ErrId, context)));
+      expected.push_back(wrap ? context + ": cause: coded" : "cause: coded\n" + context);
+    }
+    EXPECT_EQ(AskedAtOnce(wraps), expected) << "round " << round;
+    EXPECT_EQ(cause->Error(), "cause: coded");
+  }
+}
+
 }  // namespace

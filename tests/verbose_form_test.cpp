@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -121,6 +122,82 @@ TEST(VerboseFormTest, TextsAreQuotedOnOneLine) {
   const Error err = sentinel::Describe(sentinel::ErrId, "two\nlines \"quoted\"\t\\ \x01");
   EXPECT_EQ(Verbose(err).Text(), R"(sentinel::Describe "two\nlines \"quoted\"\t\\ \x01")" +
                                      At(line) + "\n  sentinel::SentinelError \"Wrong ID\"");
+}
+
+// Every byte and code point that would end, split or reorder a line is escaped, in a text, a
+// context and an attached value alike; invalid UTF-8 byte by byte; other UTF-8 as it stands. The
+// plain text stays the error's own bytes.
+TEST(VerboseFormTest, WhatWouldMoveTheLineIsEscaped) {
+  struct Case {
+    std::string_view given;
+    std::string_view shown;
+  };
+  // NOLINTBEGIN(misc-misleading-bidirectional): the controls are what is tested
+  const auto cases = std::to_array<Case>({
+      {"\x1b[31m", R"(\x1b[31m)"},  // ESC, the 7-bit CSI's start
+      {"\x7f", R"(\x7f)"},          // DEL
+      {"\x9b"
+       "31m",
+       R"(\x9b31m)"},  // the 8-bit CSI, invalid as UTF-8
+      {"\xc2\x9b"
+       "31m",
+       R"(\u009b31m)"},  // the CSI as a code point, in UTF-8
+      {"a\xc2\x85"
+       "b",
+       R"(a\u0085b)"},                // NEL
+      {"\xe2\x80\xa8", R"(\u2028)"},  // LINE SEPARATOR
+      {"\xe2\x80\xa9", R"(\u2029)"},  // PARAGRAPH SEPARATOR
+      {"\xe2\x80\xae"
+       "txt",
+       R"(\u202etxt)"},                             // RIGHT-TO-LEFT OVERRIDE
+      {"\xe2\x80\x8f", R"(\u200f)"},                // RIGHT-TO-LEFT MARK
+      {"\xe2\x81\xa6", R"(\u2066)"},                // LEFT-TO-RIGHT ISOLATE
+      {"\xd8\x9c", R"(\u061c)"},                    // ARABIC LETTER MARK
+      {"\xc0\xaf", R"(\xc0\xaf)"},                  // an overlong slash
+      {"\xed\xa0\x80", R"(\xed\xa0\x80)"},          // a surrogate
+      {"\xf4\x90\x80\x80", R"(\xf4\x90\x80\x80)"},  // past U+10FFFF
+      {"\xe2\x80", R"(\xe2\x80)"},                  // cut short
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5"},
+  });
+  // NOLINTEND(misc-misleading-bidirectional)
+  for (const Case& c : cases) {
+    const std::string given(c.given);
+    const Error described = sentinel::Describe(sentinel::ErrId, given);
+    const Error wrapped = sentinel::Wrap(sentinel::ErrId, given);
+    const Error attached = sentinel::Attach(Error(sentinel::ErrId), given);
+    const std::string quoted = "\"" + std::string(c.shown) + "\"";
+    EXPECT_EQ(Verbose(described).Text().substr(0, 19 + quoted.size()),
+              "sentinel::Describe " + quoted)
+        << c.shown;
+    EXPECT_EQ(Verbose(wrapped).Text().substr(0, 15 + quoted.size()), "sentinel::Wrap " + quoted)
+        << c.shown;
+    EXPECT_EQ(Verbose(attached).Text().substr(0, 19 + c.shown.size()),
+              "sentinel::Attach = " + std::string(c.shown))
+        << c.shown;
+    EXPECT_EQ(described->Error(), given) << c.shown;
+  }
+}
+
+// A value whose printing throws is shown as a marker that says so: the verbose form, written in
+// a destructor or a noexcept path, throws nothing but std::bad_alloc.
+struct ThrowsWhenPrinted {};
+std::ostream& operator<<(std::ostream& /*out*/, const ThrowsWhenPrinted& /*value*/) {
+  throw std::runtime_error("no printer\n here");
+}
+struct ThrowsAnInt {};
+std::ostream& operator<<(std::ostream& /*out*/, const ThrowsAnInt& /*value*/) {
+  throw 7;  // NOLINT(hicpp-exception-baseclass): what a careless printer might throw
+}
+
+TEST(VerboseFormTest, AValueWhosePrintingThrowsIsMarked) {
+  const Error err = sentinel::Attach(sentinel::Attach(Error(sentinel::ErrId), ThrowsWhenPrinted{}),
+                                     ThrowsAnInt{});
+  std::string text;
+  EXPECT_NO_THROW(text = Verbose(err).Text());
+  EXPECT_EQ(text.rfind("sentinel::Attach = <unprintable: an exception of unknown type>", 0), 0U)
+      << text;
+  EXPECT_NE(text.find("sentinel::Attach = <unprintable: no printer\\n here>"), std::string::npos)
+      << text;
 }
 
 TEST(VerboseFormTest, AnEmptyErrorAndAConstantHaveAVerboseFormToo) {

@@ -288,9 +288,14 @@ SENTINEL_INTERNAL_CHECKED_END
 // allocates nothing: no error stays no error.
 //
 // The context is copied; the cause's text is not. The whole text is built the first time Error()
-// is asked for it, from the errors it is made of, in one allocation, and kept with the error for
-// every later ask; threads that ask at once each get that one text. Where there is not the memory
-// to build it, Error() gives kTextUnavailable, and tries again when next asked.
+// is asked for it, in one walk over the errors it is made of that needs no recursion, however
+// deep, with one copy of its bytes, and kept with the error for every later ask; threads that
+// ask at once each get that one text. Where the cause's text was asked for before, and nothing
+// has been written before it, the context is written there, just before it, and the two texts
+// share its allocation: so the texts of a chain of wraps, joins and attachments, every level's
+// asked on its way up, take at most six times the longest of them. Where there is not the memory
+// to build it, or an error it is made of gives kTextUnavailable, Error() gives kTextUnavailable
+// itself, never a part of the text, keeps nothing, and tries again when next asked.
 //
 // A cause that no other Error shares, as one moved in is, gets the wrap stacked in its own
 // allocation while that has room (four wraps with contexts of 32 bytes): an error that gains
@@ -633,17 +638,20 @@ template <std::same_as<Error> Owned>  // an Error itself, not what converts to o
 //     sentinel::Attach = /x.conf at src/files.cpp:12
 //       sentinel::CodeError "No such file or directory" at src/files.cpp:12
 //
-// its kind's name; its own part of the text, quoted, with quotes, backslashes and control
-// characters escaped (a Wrap's context, not its cause's text again; a Join has none of its own);
-// an attached value, after "= ", where it can be printed with operator<< or std::format, with
-// backslashes and control characters escaped, so that no value breaks a line or forges one; and
-// where it was made, where that is known. An error reached more than once, shared or in a cycle,
-// is numbered where it is first printed, `[1]`, and after that only referred to, `see [1]`, so
-// that every error is printed once. An empty error is written "<no error>". Only the plain form,
-// `<<` and "{}", is the error's text.
+// its kind's name; its own part of the text, quoted (a Wrap's context, not its cause's text
+// again; a Join has none of its own); an attached value, after "= ", where it can be printed with
+// operator<< or std::format, and `<unprintable: ...>`, with what the exception said, where its
+// printing throws; and where it was made, where that is known. Texts and values are escaped so
+// that none of them ends, splits or reorders its line: quotes and backslashes, the C0 controls
+// and DEL (\n, \t, \x1b), the C1 controls, the line and paragraph separators and the marks and
+// controls of bidirectional text (\u0085, \u2028, \u202e), and each byte that is not part of
+// valid UTF-8 (\xff). An error reached more than once, shared or in a cycle, is numbered where
+// it is first printed, `[1]`, and after that only referred to, `see [1]`, so that every error is
+// printed once. An empty error is written "<no error>". Only the plain form, `<<` and "{}", is
+// the error's text, its own bytes as they are.
 //
 // It keeps what it is given by reference, so it is used in the expression that makes it. Writing
-// it allocates, and throws std::bad_alloc where that fails.
+// it allocates, and throws std::bad_alloc where that fails, and nothing else.
 class SENTINEL_BORROWER Verbose {
  public:
   template <std::same_as<Error> Owned>  // an Error itself, not what converts to one
@@ -664,7 +672,7 @@ SENTINEL_API std::ostream& operator<<(std::ostream& out, const Verbose& verbose)
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kNoErrorText = "<no error>";
 
 // What Error() gives for an error of Wrap() or Join() whose text there is not the memory to
-// build (see Wrap()). It is not kept: a later Error() tries again.
+// build (see Wrap()), and for an attachment of one. It is not kept: a later Error() tries again.
 SENTINEL_IMAGE_LOCAL inline constexpr std::string_view kTextUnavailable =
     "<error text unavailable: out of memory>";
 

@@ -332,9 +332,13 @@ class ErrorKind : public ErrorValue {
 // errors' addresses, and never recurses. Up to 256 errors reached it allocates nothing and takes
 // less than 4 KiB of stack (measured from the caller to an Is() below, with GCC 12 and Clang 14
 // at -O0 and -O2); past that, it keeps what it reaches on the heap, growing it as it goes. Should
-// that allocation fail, the search ends where it stands: it answers for the errors it has
-// examined, at least the first 256 in the order above, and as if none after them matched (false,
-// null, or no index). Each Matches() made inside an Is() is a search of its own.
+// that allocation fail, the search goes on without memory, and answers exactly all the same:
+// it walks again from `err`, depth first to a depth that doubles, keeping on its stack only the
+// errors of its path that wrap more than one (at most 256 of them: a path with more is not
+// followed past them), ending each path where it comes back to an error on it, and asking each
+// error it comes to that is not among those it kept. That takes time for every path rather than
+// every error, and may ask an Is() more than once; the error Find() gives is still the nearest.
+// Each Matches() made inside an Is() is a search of its own.
 
 // Matches()
 //

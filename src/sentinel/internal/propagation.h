@@ -242,18 +242,31 @@ SENTINEL_INTERNAL_ALWAYS_INLINE inline Failure FailureOf(
 }
 SENTINEL_INTERNAL_CHECKED_END
 
+// The text of `err` where it is an attachment: that of the first error below it that is none,
+// found in a loop, so that a chain of attachments of any length takes no stack. Attachments are
+// the only kinds with hooks for the verbose form (OwnedKindHooks), and wrap their cause alone.
+inline std::string_view TextBelowAttachments(const ErrorValue& err) noexcept {
+  const ErrorValue* below = &err;
+  while (below->KindInfo().owned_hooks != nullptr) {
+    below = &*below->Wrapped().front();
+  }
+  return below->Error();
+}
+
 // The error that Attach() makes: it wraps the error it was given, whose text is its own, and
-// keeps the value. Made in place, since its list views an array of its own. Equal to itself
-// alone.
+// keeps the value. Made in place, since its list views an array of its own, and from the value
+// moved in, so that a value of N bytes needs N bytes of stack. Equal to itself alone.
 template <class T>
 class Attached final : public ErrorKind<Attached<T>> {
  public:
   static constexpr bool kSentinelWrapsOnlyOlder = true;  // its cause was made before it
   static constexpr bool kSentinelEqualByIdentity = true;
-  Attached(sentinel::Error cause, T value) noexcept(std::is_nothrow_move_constructible_v<T>)
+  Attached(sentinel::Error cause, T&& value) noexcept(std::is_nothrow_move_constructible_v<T>)
       : cause_(std::move(cause)), wrapped_{cause_}, value_(std::move(value)) {}
 
-  [[nodiscard]] std::string_view Error() const noexcept override { return cause_->Error(); }
+  [[nodiscard]] std::string_view Error() const noexcept override {
+    return TextBelowAttachments(*wrapped_.front());
+  }
   [[nodiscard]] std::span<const ErrorRef> Wrapped() const noexcept override { return wrapped_; }
   [[nodiscard]] constexpr const T& Value() const noexcept { return value_; }
 

@@ -53,6 +53,9 @@ constexpr bool MatchesAt(const ErrorValue& err, const ErrorValue& target) noexce
 class Question {
  public:
   [[nodiscard]] virtual constexpr bool Ask(const ErrorValue& err) const noexcept = 0;
+  // Whether the answer is the nearest error that says yes (Find()), rather than any (Matches()
+  // and FirstMatch(), which ask until one says yes).
+  [[nodiscard]] virtual constexpr bool WantsNearest() const noexcept { return false; }
 
  protected:
   constexpr ~Question() = default;
@@ -78,7 +81,7 @@ class Reached {
   enum class Outcome : unsigned char {
     kFirst,   // reached for the first time: it is asked, and its list is walked in turn
     kAgain,   // reached before: nothing new lies below it
-    kNoRoom,  // new, and there was not the memory to keep it: the search ends
+    kNoRoom,  // new, and there was not the memory to keep it: the search goes on without
   };
 
   // A search that has reached the errors of `first`, in order, and nothing else yet: no more
@@ -125,6 +128,19 @@ class Reached {
 
   // How many errors have been reached, and the one reached `index`-th.
   [[nodiscard]] constexpr std::size_t Count() const noexcept { return count_; }
+
+  // Whether `err` has been reached, and so asked. Only at run time.
+  [[nodiscard]] bool Holds(const ErrorValue& err) const noexcept {
+    if (count_ <= kFew) {
+      for (std::size_t i = 0; i < count_; ++i) {
+        if (in_place_[i] == &err) {
+          return true;
+        }
+      }
+      return false;
+    }
+    return Locate(err, Hash(err)).found;
+  }
   [[nodiscard]] constexpr const ErrorValue& operator[](std::size_t index) const noexcept {
     return *errors_[index];  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
   }
@@ -290,6 +306,15 @@ class Reached {
 
 SENTINEL_RAW_MEMORY_END
 
+// What a search does where there is not the memory to keep more errors than `reached` holds:
+// it walks from `root` again, depth first, with no memory but a fixed array on its stack, and
+// asks each error it comes to that `reached` does not hold. Exact, and slower: an error reached
+// by several paths is walked once for each (see "How matching searches" in sentinel_errors.h).
+// In search_heap.cpp.
+[[nodiscard]] SENTINEL_API const ErrorValue* SearchWithoutMemory(const ErrorValue& root,
+                                                                 const Question& question,
+                                                                 const Reached& reached) noexcept;
+
 // The search below a chain of errors that each wrap one error: `chain`, whose first is the
 // examined error and each of whose errors wraps the next, all of them asked already, and the
 // list of the last of them, `last_list`, which is walked first. Kept out of line, with the table
@@ -309,7 +334,7 @@ SENTINEL_RAW_MEMORY_END
       }
       const Reached::Outcome outcome = reached.Reach(*wrapped);
       if (outcome == Reached::Outcome::kNoRoom) {
-        return nullptr;
+        return SearchWithoutMemory(*chain.front(), question, reached);
       }
       if (outcome == Reached::Outcome::kFirst && question.Ask(*wrapped)) {
         return &*wrapped;
@@ -407,6 +432,7 @@ class OfKind final : public Question {
   [[nodiscard]] constexpr bool Ask(const ErrorValue& err) const noexcept override {
     return IsOfKind<Kind>(err);
   }
+  [[nodiscard]] constexpr bool WantsNearest() const noexcept override { return true; }
 };
 
 // The nearest error of kind Kind below `err`, for Find(): out of line, so that the caller's code
