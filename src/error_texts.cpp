@@ -103,7 +103,7 @@ constexpr std::string_view kJoinSeparator = "\n";
 template <class T, std::size_t kInPlace>
 class SmallArray {
  public:
-  SmallArray() noexcept = default;
+  SmallArray() noexcept {}  // NOLINT(modernize-use-equals-default): leaves in_place_ unwritten
   SmallArray(const SmallArray&) = delete;
   SmallArray& operator=(const SmallArray&) = delete;
   SmallArray(SmallArray&&) = delete;
@@ -141,7 +141,8 @@ class SmallArray {
   }
 
  private:
-  std::array<T, kInPlace> in_place_{};
+  // Written as it fills, not before: a text of a few pieces is built without clearing the rest.
+  std::array<T, kInPlace> in_place_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   T* items_ = in_place_.data();
   std::size_t size_ = 0;
   std::size_t capacity_ = kInPlace;
