@@ -107,10 +107,11 @@ void ReportAndAbort(Misuse misuse, const Error& err) noexcept {
 #else
   text = Verbose(err).Text();
 #endif
-  std::fputs(what, stderr);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputs("\n", stderr);
-  std::fflush(stderr);
+  // What writing the report gives is of no use: the program aborts either way.
+  static_cast<void>(std::fputs(what, stderr));
+  static_cast<void>(std::fwrite(text.data(), 1, text.size(), stderr));
+  static_cast<void>(std::fputs("\n", stderr));
+  static_cast<void>(std::fflush(stderr));
   std::abort();
 }
 

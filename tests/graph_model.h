@@ -55,8 +55,7 @@ Expected Model(const Graph& graph);
 // what order; then finds the nearest sentinel among nodes[0] and what it wraps, and checks that
 // too. Returns what disagrees, or nothing.
 enum class Asks : bool { kEachOnceInOrder, kAny };
-std::string Check(const Graph& graph, const Expected& expected,
-                  Asks asks = Asks::kEachOnceInOrder);
+std::string Check(const Graph& graph, const Expected& expected, Asks asks = Asks::kEachOnceInOrder);
 
 // Builds the graph and each of `targets`, and checks that FirstMatch() of nodes[0] and the targets
 // gives what asking Matches() of each target in turn gives, and what the model gives for each.

@@ -376,8 +376,12 @@ inline const SourceLocation* SourceOf(ErrorRef err) noexcept {
   return internal::RecordedAt(internal::WhereOf(*err, nullptr));
 }
 
+// As casts rather than std::bit_cast, which clang 14's static analyzer cannot follow here.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): the
+// owner's address with its lowest bit set, which an error value's address never has
 inline Error::Error(internal::Owner* owner) noexcept
-    : value_(std::bit_cast<const ErrorValue*>(std::bit_cast<std::uintptr_t>(owner) | 1U)) {}
+    : value_(reinterpret_cast<const ErrorValue*>(reinterpret_cast<std::uintptr_t>(owner) | 1U)) {}
+// NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
 
 // A look at the error (see "Checked builds"), in checked and unchecked code alike, so that code
 // built either way may look at what checked code made: only an error that is there and owned has
