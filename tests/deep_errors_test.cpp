@@ -27,6 +27,20 @@ namespace {
 using sentinel::Error;
 
 constexpr std::size_t kSmallStack = std::size_t{64} << 10U;
+
+// The sanitizers make frames larger: a large local gets redzones, and unoptimised code keeps
+// copies that the built code does not.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFramesAsBuilt = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFramesAsBuilt = false;
+#else
+constexpr bool kFramesAsBuilt = true;
+#endif
+#else
+constexpr bool kFramesAsBuilt = true;
+#endif
 constexpr int kLevels = 1'000'000;
 
 // Runs `work` on a thread of its own whose stack is `stack_size` bytes, and waits for it.
@@ -147,8 +161,10 @@ TEST(DeepErrorsTest, AttachingALargeValueTakesItsOwnSizeOfStack) {
   const auto* found = static_cast<const Large*>(nullptr);
   Error err;
   // The value's size and the small stack: far less than the three and a half values it took when
-  // it was copied on the way, and room for what a sanitizer's allocator takes.
-  OnSmallStack(kLarge.bytes.size() + kSmallStack, [&] {
+  // it was copied on the way, and room for what a sanitizer's allocator takes. Under a sanitizer
+  // only that the value is attached and found on a bounded stack.
+  const std::size_t values = kFramesAsBuilt ? 1 : 4;
+  OnSmallStack(values * kLarge.bytes.size() + kSmallStack, [&] {
     err = sentinel::Attach(Error(sentinel::ErrId), kLarge);
     found = sentinel::Find<Large>(err);
   });
