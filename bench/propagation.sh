@@ -2,16 +2,18 @@
 # The propagation benchmark's tables: for each case, depth and share of failing calls, each
 # library's instructions per call (callgrind, counting RunCalls() and all below it), with this
 # library's as a ratio to the best of its peers', and the same calls written with Fail() and the
-# propagation macros (ours_macros) as a ratio to this library's written by hand; then, for each case and depth, each library's
-# allocations per failing call: how many more calls to malloc and its kind callgrind saw when
-# twice as many calls failed.
+# propagation macros (ours_macros) as a ratio to this library's written by hand; then, for each
+# case and depth, each library's allocations per failing call: how many more calls to malloc and
+# its kind callgrind saw when twice as many calls failed.
 #
 #   bench/propagation.sh [--check] [BUILD_DIR]   (build/propagation by default; configured and
 #                                                 built here)
 #
 # With --check, it runs every cell once, natively, and only checks that each library's calls give
 # what they should, as continuous integration does. Needs what tools/prerequisites.sh propagation
-# installs. Instruction counts are repeatable: the same binary gives the same tables.
+# installs, and Boost.LEAF's headers, which tools/boost-leaf.sh fetches into build/deps/boost-leaf
+# where they are not there yet. Instruction counts are repeatable: the same binary gives the same
+# tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +23,7 @@ if [ "${1:-}" = --check ]; then
   shift
 fi
 build=${1:-build/propagation}
+tools/boost-leaf.sh >/dev/null
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSENTINEL_BUILD_TESTS=OFF \
@@ -29,11 +32,12 @@ fi
 cmake --build "$build" --target propagation_benchmark >/dev/null
 program=$build/propagation_benchmark
 
-libraries=(ours ours_macros std_expected absl llvm outcome exceptions)
+libraries=(ours ours_macros std_expected absl llvm outcome leaf exceptions)
+cases=(constant message constant-code user-id user-id-attached)
 calls=1000
 
 if [ -n "$check" ]; then
-  for which in constant message context; do
+  for which in "${cases[@]}"; do
     for library in "${libraries[@]}"; do
       for depth in 8 32; do
         for percent in 0 2 50 100; do
@@ -69,7 +73,7 @@ cell() {
 }
 
 declare -A instructions=() allocations=()
-for which in constant message context; do
+for which in "${cases[@]}"; do
   for depth in 8 32; do
     for library in "${libraries[@]}"; do
       for percent in 0 2 50 100; do
@@ -87,13 +91,13 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Instructions per call"
-printf '%-8s %5s %7s' case depth failing
+printf '%-16s %5s %7s' case depth failing
 for library in "${libraries[@]}"; do printf ' %12s' "$library"; done
 printf ' %10s %12s\n' ours/best macros/ours
-for which in constant message context; do
+for which in "${cases[@]}"; do
   for depth in 8 32; do
     for percent in 0 2 50 100; do
-      printf '%-8s %5s %6s%%' "$which" "$depth" "$percent"
+      printf '%-16s %5s %6s%%' "$which" "$depth" "$percent"
       best=
       for library in "${libraries[@]}"; do
         value=${instructions[$which.$depth.$percent.$library]}
@@ -112,12 +116,12 @@ done
 
 echo
 echo "Allocations per failing call"
-printf '%-8s %5s' case depth
+printf '%-16s %5s' case depth
 for library in "${libraries[@]}"; do printf ' %12s' "$library"; done
 echo
-for which in constant message context; do
+for which in "${cases[@]}"; do
   for depth in 8 32; do
-    printf '%-8s %5s' "$which" "$depth"
+    printf '%-16s %5s' "$which" "$depth"
     for library in "${libraries[@]}"; do
       printf ' %12s' "${allocations[$which.$depth.$library]}"
     done

@@ -4,9 +4,10 @@
 //
 //   propagation_benchmark LIBRARY CASE DEPTH FAILING_PERCENT CALLS
 //
-// LIBRARY is ours, ours_macros, std_expected, absl, llvm, outcome or exceptions; CASE constant,
-// message or context; DEPTH a multiple of 4. It prints the sum of what the calls gave, and fails if
-// that is not what every call should have given.
+// LIBRARY is ours, ours_macros, std_expected, absl, llvm, outcome, leaf or exceptions; CASE
+// constant, message, constant-code, user-id or user-id-attached; DEPTH a multiple of 4. It
+// prints the sum of what the calls gave, and fails if that is not what every call should have
+// given.
 
 #include <array>
 #include <cstddef>
@@ -31,13 +32,16 @@ constexpr auto kLibraries = std::to_array<std::pair<std::string_view, propagatio
     {"absl", propagation::AbslCalls},
     {"llvm", propagation::LlvmCalls},
     {"outcome", propagation::OutcomeCalls},
+    {"leaf", propagation::LeafCalls},
     {"exceptions", propagation::ExceptionCalls},
 });
 
 constexpr auto kCases = std::to_array<std::pair<std::string_view, Case>>({
     {"constant", Case::kConstant},
     {"message", Case::kMessage},
-    {"context", Case::kContext},
+    {"constant-code", Case::kConstantCode},
+    {"user-id", Case::kUserId},
+    {"user-id-attached", Case::kUserIdAttached},
 });
 
 // Which of `calls` calls fail: `percent` of them, spread evenly.
@@ -51,9 +55,12 @@ std::vector<std::uint8_t> Failing(int percent, int calls) {
 
 // What callgrind counts: everything from here down.
 [[gnu::noinline]] std::int64_t RunCalls(propagation::Calls calls, Case which, int depth,
-                                        std::span<const std::uint8_t> fails) {
-  return calls(which, depth, fails);
+                                        std::span<const std::uint8_t> fails, int id) {
+  return calls(which, depth, fails, id);
 }
+
+// The user's id, which the compiler must not know: read where it cannot see what is written.
+volatile int user_id = propagation::kUserId;
 
 template <class Table>
 auto Named(const Table& table, std::string_view name) -> decltype(table.front().second) {
@@ -86,11 +93,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::uint8_t> fails = Failing(percent, call_count);
-  const std::int64_t sum = RunCalls(calls, which, depth, fails);
+  const int id = user_id;
+  const std::int64_t sum = RunCalls(calls, which, depth, fails, id);
 
+  const int failed = which == Case::kConstantCode ? propagation::kNotFoundCode
+                     : propagation::CarriesId(which)
+                         ? id + static_cast<int>(propagation::LoggedTextSize(id))
+                         : 1;
   std::int64_t expected = 0;
   for (const std::uint8_t fail : fails) {
-    expected += fail == 0 ? depth : which == Case::kContext ? propagation::kNotFoundCode : 1;
+    expected += fail == 0 ? depth : failed;
   }
   std::printf("%lld\n", static_cast<long long>(sum));
   if (sum != expected) {

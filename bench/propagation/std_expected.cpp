@@ -1,6 +1,6 @@
 // The propagation benchmark on std::expected: a std::error_code for the constant condition, and
-// for a message a struct of the code and a std::string, whose message each level that adds
-// context extends in place.
+// for a message a struct of the code, the user's id and a std::string, whose message each level
+// that adds context extends in place.
 
 #include <cstdint>
 #include <expected>
@@ -17,6 +17,7 @@ namespace {
 
 struct StdError {
   std::error_code code;
+  int id;
   std::string message;
 };
 
@@ -27,7 +28,7 @@ using Result =
     std::expected<int, std::conditional_t<kCase == Case::kConstant, std::error_code, StdError>>;
 
 template <Case kCase>
-[[gnu::noinline]] Result<kCase> Level(int level, int depth, bool fail) {
+[[gnu::noinline]] Result<kCase> Level(int level, int depth, bool fail, int id) {
   if (level == 0) {
     if (!fail) {
       return 0;
@@ -36,13 +37,13 @@ template <Case kCase>
       return std::unexpected(std::make_error_code(kNotFound));
     } else {
       // The code is the condition's value: what the top reads back.
-      return std::unexpected(StdError{std::error_code(kNotFoundCode, std::generic_category()),
-                                      std::string(UserMessage(kUserId).Text())});
+      return std::unexpected(StdError{std::error_code(kNotFoundCode, std::generic_category()), id,
+                                      std::string(UserMessage(CarriesId(kCase) ? id : kUserId).Text())});
     }
   }
-  Result<kCase> below = Level<kCase>(level - 1, depth, fail);
+  Result<kCase> below = Level<kCase>(level - 1, depth, fail, id);
   if (!below) {
-    if constexpr (kCase == Case::kContext) {
+    if constexpr (HasContext(kCase)) {
       if (AddsContext(level, depth)) {
         StdError error = std::move(below).error();
         error.message.insert(0, ": ").insert(0, Context(level, depth));
@@ -56,26 +57,33 @@ template <Case kCase>
 
 template <Case kCase>
 struct StdExpectedTop {
-  static int Call(int depth, bool fail) {
-    const Result<kCase> result = Level<kCase>(depth, depth, fail);
+  static int Call(int depth, bool fail, int id) {
+    const Result<kCase> result = Level<kCase>(depth, depth, fail, id);
     if (result) {
       return *result;
     }
     if constexpr (kCase == Case::kConstant) {
       return result.error() == kNotFound ? 1 : kUnrecognised;
-    } else if constexpr (kCase == Case::kMessage) {
-      return result.error().code == kNotFound ? 1 : kUnrecognised;
     } else {
-      const std::error_code& code = result.error().code;
-      return code == kNotFound ? code.value() : kUnrecognised;
+      const StdError& error = result.error();
+      if (error.code != kNotFound) {
+        return kUnrecognised;
+      }
+      if constexpr (kCase == Case::kConstantCode) {
+        return error.code.value();
+      } else if constexpr (CarriesId(kCase)) {
+        return Logged(error.id, error.message);
+      } else {
+        return 1;
+      }
     }
   }
 };
 
 }  // namespace
 
-std::int64_t StdExpectedCalls(Case which, int depth, std::span<const std::uint8_t> fails) {
-  return SumOfCase<StdExpectedTop>(which, depth, fails);
+std::int64_t StdExpectedCalls(Case which, int depth, std::span<const std::uint8_t> fails, int id) {
+  return SumOfCase<StdExpectedTop>(which, depth, fails, id);
 }
 
 }  // namespace propagation
