@@ -346,6 +346,28 @@ TEST(OwnedErrorsTest, AKindThatDeclaresFalselyThatItWrapsOnlyOlderErrorsIsSearch
   EXPECT_TRUE(Matches(first, ErrTest));
   EXPECT_EQ(Find<Coded>(first), &coded);
   EXPECT_EQ(Find<FalselyOlder>(second), &second);
+
+  // A chain of them far longer than a short chain, whose last comes back to one in it: followed
+  // without a table of what it reached, and still found to loop; and, ending in ErrTest instead,
+  // followed to its end.
+  constexpr std::size_t kChain = 100;
+  std::array<std::array<ErrorRef, 1>, kChain> links{};
+  std::vector<FalselyOlder> chain;
+  chain.reserve(kChain);
+  for (std::size_t i = 0; i < kChain; ++i) {
+    chain.emplace_back(links.at(i));
+  }
+  for (const std::size_t back_to : {std::size_t{0}, std::size_t{1}, std::size_t{37}, kChain - 1}) {
+    for (std::size_t i = 0; i + 1 < kChain; ++i) {
+      links.at(i)[0] = chain.at(i + 1);
+    }
+    links.back()[0] = chain.at(back_to);
+    EXPECT_FALSE(Matches(chain.front(), ErrId)) << back_to;
+    EXPECT_EQ(Find<Coded>(chain.front()), nullptr) << back_to;
+  }
+  links.back()[0] = ErrTest;
+  EXPECT_TRUE(Matches(chain.front(), ErrTest));
+  EXPECT_FALSE(Matches(chain.front(), ErrId));
 }
 
 // The count of the Errors that share a value goes past what 32 bits hold.

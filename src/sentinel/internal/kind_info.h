@@ -42,8 +42,8 @@ struct ErrorKindInfo {
   // wraps: true of the library's own wraps and joins. Errors of such kinds alone cannot lead back
   // to one another, so a search looks for a loop only past an error of another kind. A kind that
   // declares it falsely and makes a loop still gets the right answer from a search that ends:
-  // the chain followed without looking back is a few errors long, and the search below it keeps
-  // every error it reaches; only some errors of the loop are asked more than once.
+  // a chain followed without looking back is watched for a loop as it goes, and the search below
+  // it keeps every error it reaches; only some errors of the loop are asked more than once.
   bool wraps_only_older;
   // For Equality::kByOperator, the kind's operator== on two of its values; null otherwise.
   bool (*equal_by_operator)(const ErrorValue& lhs, const ErrorValue& rhs) noexcept;

@@ -315,10 +315,11 @@ SENTINEL_RAW_MEMORY_END
                                                                  const Question& question,
                                                                  const Reached& reached) noexcept;
 
-// The search below a chain of errors that each wrap one error: `chain`, whose first is the
-// examined error and each of whose errors wraps the next, all of them asked already, and the
-// list of the last of them, `last_list`, which is walked first. Kept out of line, with the table
-// that it needs, so that a search that stays within a short chain never sets up that table.
+// The search below a chain of errors that each wrap one error, all of them asked already: `chain`,
+// the examined error first and the chain's last error last, with at least those between that a
+// loop can come back to, and the list of the last one, `last_list`, which is walked first. Kept out
+// of line, with the table that it needs, so that a search that stays within a short chain never
+// sets up that table.
 [[gnu::noinline]] constexpr const ErrorValue* SearchBelowChain(
     std::span<const ErrorValue* const> chain, std::span<const ErrorRef> last_list,
     const Question& question) noexcept {
@@ -344,6 +345,58 @@ SENTINEL_RAW_MEMORY_END
   return nullptr;
 }
 
+// The search past a short chain, full, whose errors past the first `may_loop_back` a loop cannot
+// come back to, and whose last error's list, `list`, holds one error: the chain is followed on
+// through kinds that wrap only older errors, and nothing past its last error of another kind can
+// be reached again, so only the last error is kept, in the chain's last place, until an error of
+// another kind, from which the table keeps them all. A loop here is made only by kinds that
+// declare falsely that they wrap only older errors, and is found as Brent's method finds one: by
+// an error marked at steps that double, at the cost of asking a few of its errors twice. Out of
+// line, so that the search of a short chain stays small.
+template <std::derived_from<Question> Asked, std::size_t kShortChain>
+[[gnu::noinline]] constexpr const ErrorValue* SearchPastShortChain(
+    std::array<const ErrorValue*, kShortChain>& chain, std::size_t may_loop_back,
+    std::span<const ErrorRef> list, const Asked& question) noexcept {
+  const ErrorValue* loop_mark = chain.back();
+  std::size_t loop_period = 1;
+  std::size_t steps = 0;
+  while (list.size() == 1) {
+    if (!list.front()) {
+      return nullptr;
+    }
+    const ErrorValue& next = *list.front();
+    const ErrorKindInfo& kind = next.KindInfo();
+    if (!kind.wraps_only_older) {
+      break;
+    }
+    for (std::size_t i = 0; i < may_loop_back; ++i) {
+      if (chain[i] == &next) {
+        return nullptr;
+      }
+    }
+    if (&next == loop_mark) {
+      return nullptr;
+    }
+    if (question.Ask(next)) {
+      return &next;
+    }
+    if (kind.matches_wrapped == nullptr) {
+      return nullptr;
+    }
+    chain.back() = &next;
+    if (++steps == loop_period) {
+      loop_mark = &next;
+      loop_period *= 2;
+      steps = 0;
+    }
+    list = next.Wrapped();
+  }
+  if (list.empty()) {
+    return nullptr;
+  }
+  return SearchBelowChain(chain, list, question);
+}
+
 // The first error below `err` that `question` says yes to, nearest first, or null. `err` itself
 // is not asked. Each error is asked when it is first reached, and its list is walked when its
 // turn in the queue comes: so every list is walked once, and the errors are reached through the
@@ -351,16 +404,19 @@ SENTINEL_RAW_MEMORY_END
 // search ends there, and gives null.
 //
 // Most errors wrap one error, which wraps one or none in turn: such a chain is followed without
-// a table of the errors reached, for as long as it is short, and with `question` asked directly
-// rather than through its interface.
+// a table of the errors reached, and with `question` asked directly rather than through its
+// interface.
 //
 // A loop in the chain comes back to an error already in it. Since an error of a kind that wraps
 // only older errors (ErrorKindInfo::wraps_only_older) leads only to errors made before it, every
 // loop passes an error of another kind, and comes back to the chain no later than the last such
 // error: so each error reached is looked for only that far, which for a chain of the library's
-// wraps is nowhere at all.
+// wraps is nowhere at all. Past a short chain, a chain of such kinds is followed to its end
+// however long it is, and the table is set up only where it ends in a list of several errors or
+// comes to an error of another kind.
 template <std::derived_from<Question> Asked>
-constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& question) noexcept {
+[[gnu::always_inline]] constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
+                                                                 const Asked& question) noexcept {
   constexpr std::size_t kShortChain = 8;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): written as the chain grows
   std::array<const ErrorValue*, kShortChain> chain;
@@ -392,6 +448,9 @@ constexpr const ErrorValue* SearchWrapped(const ErrorValue& err, const Asked& qu
       may_loop_back = length;
     }
     list = next.Wrapped();
+  }
+  if (list.size() == 1 && may_loop_back < chain.size()) {
+    return SearchPastShortChain(chain, may_loop_back, list, question);
   }
   if (list.empty()) {
     return nullptr;
