@@ -83,7 +83,8 @@ BuiltText::View BuiltText::Publish(View built) const noexcept {
   if (buffer_.compare_exchange_strong(none, kPublishing, std::memory_order_acq_rel,
                                       std::memory_order_acquire)) {
     text_ = built.text;
-    buffer_.store(std::bit_cast<std::uintptr_t>(built.buffer), std::memory_order_release);
+    buffer_.store(built.buffer != nullptr ? std::bit_cast<std::uintptr_t>(built.buffer) : kInBlock,
+                  std::memory_order_release);
     return built;
   }
   // Another thread publishes its own, in the two stores above.
@@ -241,6 +242,30 @@ void Copy(char* to, std::span<const Piece> pieces) noexcept {
   }
 }
 
+// The text of `size` bytes that `write` writes, in the room left in `block` where `in_room` and
+// it fits, and otherwise in a buffer of its own that `block` keeps; published in `text` unless
+// another thread was first (whose room, if it took some, stays unused).
+template <class Write>
+std::string_view PublishWhereItFits(const BuiltText& text, Block& block, std::size_t size,
+                                    bool in_room, const Write& write) noexcept {
+  if (char* const at = in_room ? block.TakeText(size) : nullptr) {
+    write(at);
+    return text.Publish({{at, size}}).text;
+  }
+  TextBuffer* const buffer = TextBuffer::Make(size);
+  if (buffer == nullptr) {
+    return kTextUnavailable;
+  }
+  write(buffer->Front());
+  const BuiltText::View published = text.Publish({{buffer->Front(), size}, buffer});
+  if (published.buffer != buffer) {
+    TextBuffer::Free(buffer);
+  } else {
+    block.Keep(buffer);
+  }
+  return published.text;
+}
+
 // The whole text of `top`, built in one walk over its pieces: written just before its last
 // piece, or just after its first, where that one is a built text that begins or ends the used
 // bytes of its buffer and the buffer has the room; otherwise in a buffer of its own, which
@@ -276,23 +301,112 @@ std::string_view Build(const ErrorValue& top, const BuiltText& text, Block& bloc
       }
     }
   }
-  TextBuffer* const buffer = TextBuffer::Make(size);
-  if (buffer == nullptr) {
-    return kTextUnavailable;
+  return PublishWhereItFits(text, block, size, false, [&all](char* to) { Copy(to, all); });
+}
+
+// Where a chain of wraps whose texts are not built ends: the first error below `top` that gives
+// its text as one piece (its built text, its whole text, or its own), walked through attachments.
+struct ChainEnd {
+  const ErrorValue* err;
+  std::size_t contexts_size;  // of the contexts and their separators above it
+};
+
+// The end of the chain below `top`, or a null end where the text needs the whole walk: a join
+// below whose text is not built, or more bytes than can be counted.
+ChainEnd EndOfChain(const WrapError& top) noexcept {
+  std::size_t size = 0;
+  const ErrorValue* at = &top;
+  for (;;) {
+    const WrapError* const wrap = AsWrap(*at);
+    if (wrap != nullptr) {
+      if (wrap->What() == WrapError::Part::kWholeText || (at != &top && wrap->Text().Built())) {
+        return {at, size};
+      }
+      const std::size_t own = wrap->Context().size() + kContextSeparator.size();
+      if (own > std::numeric_limits<std::size_t>::max() - size) {
+        return {nullptr, 0};
+      }
+      size += own;
+      at = &wrap->Cause();
+    } else if (IsAttachment(*at)) {
+      at = &*at->Wrapped().front();
+    } else {
+      const JoinError* const join = AsJoin(*at);
+      return {join == nullptr || join->Text().Built() ? at : nullptr, size};
+    }
   }
-  Copy(buffer->Front(), all);
-  const BuiltText::View published = text.Publish({{buffer->Front(), size}, buffer});
-  if (published.buffer != buffer) {
-    TextBuffer::Free(buffer);
-  } else {
-    block.Keep(buffer);
+}
+
+// The piece that the end of a chain gives.
+Piece PieceOfEnd(const ErrorValue& end) noexcept {
+  if (const WrapError* const wrap = AsWrap(end)) {
+    return wrap->What() == WrapError::Part::kWholeText ? Piece{wrap->Context()}
+                                                       : wrap->Text().Get();
   }
-  return published.text;
+  if (const JoinError* const join = AsJoin(end)) {
+    return join->Text().Get();
+  }
+  return {end.Error()};
+}
+
+// Writes the contexts and separators of the chain from `top` down to `end`, as EndOfChain() found
+// it: texts built since by other threads change nothing of what is written.
+char* WriteContexts(const WrapError& top, const ErrorValue& end, char* to) noexcept {
+  for (const ErrorValue* at = &top; at != &end;) {
+    if (const WrapError* const wrap = AsWrap(*at)) {
+      for (const std::string_view piece : {wrap->Context(), kContextSeparator}) {
+        std::char_traits<char>::copy(to, piece.data(), piece.size());
+        to += piece.size();  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+      }
+      at = &wrap->Cause();
+    } else {
+      at = &*at->Wrapped().front();
+    }
+  }
+  return to;
+}
+
+// The text of a wrap that tops a chain of wraps and attachments, as Build() makes it, counted in
+// one pass down the chain and written in a second, without the walk's arrays: what most texts
+// are. False where the chain needs the whole walk.
+bool BuildChain(const WrapError& top, std::string_view& built) noexcept {
+  const ChainEnd end = EndOfChain(top);
+  if (end.err == nullptr) {
+    return false;
+  }
+  const Piece last = PieceOfEnd(*end.err);
+  if (Unavailable(last.text) ||
+      last.text.size() > std::numeric_limits<std::size_t>::max() - end.contexts_size) {
+    built = kTextUnavailable;
+    return true;
+  }
+  const std::size_t size = end.contexts_size + last.text.size();
+  if (last.buffer != nullptr) {
+    if (char* const at = last.buffer->Before(last.text.data(), end.contexts_size)) {
+      WriteContexts(top, *end.err, at);
+      built = top.Text().Publish({{at, size}, last.buffer}).text;
+      return true;
+    }
+  }
+  // Where a text below is built already, the texts above it are most often asked in turn, as a
+  // program that logs at each level asks them: they share a buffer that grows, where the room of
+  // one block would hold one of them.
+  const WrapError* const end_wrap = AsWrap(*end.err);
+  const bool built_below = (end_wrap != nullptr && end_wrap->What() == WrapError::Part::kContext) ||
+                           AsJoin(*end.err) != nullptr;
+  built = PublishWhereItFits(top.Text(), top.BlockOf(), size, !built_below, [&](char* to) {
+    std::char_traits<char>::copy(WriteContexts(top, *end.err, to), last.text.data(),
+                                 last.text.size());
+  });
+  return true;
 }
 
 }  // namespace
 
 std::string_view BuildText(const WrapError& wrap) noexcept {
+  if (std::string_view built; BuildChain(wrap, built)) {
+    return built;
+  }
   return Build(wrap, wrap.Text(), wrap.BlockOf());
 }
 

@@ -163,6 +163,9 @@ using internal::WrapError;
 // few levels stays in one or two allocations. A Join() keeps none: joins are made in batches,
 // where that room would multiply the memory they take; nor does a wrap of a shared error.
 constexpr std::size_t kRoomForWraps = 4 * (sizeof(WrapError) + 32);
+// And room for the text of the chain, which a program most often asks once, at its top, to log:
+// a line of that length is built in the block rather than in an allocation of its own.
+constexpr std::size_t kRoomForText = 128;
 
 // The Block of the block that holds `value`, the last value of its block, where that is a value
 // of this image's Wrap(), Describe() or Join(); otherwise null.
@@ -199,15 +202,17 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
   // A wrap of an error that others keep too is most often kept itself, and then never stacked
   // on: its block keeps no room.
   const std::size_t room_size = shared ? 0 : kRoomForWraps;
+  const std::size_t text_room_size = shared ? 0 : kRoomForText;
   const ErrorRef cause_value = Owner::ValueOf(cause);
   static_assert(alignof(Block) <= alignof(WrapError));
   // A text too long for its block's size to be a size asks Own() for more than any allocation
   // can be.
   constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
-  constexpr std::size_t kLongestText =
-      kMost - internal::kValueOffset<WrapError> - sizeof(WrapError) - sizeof(Block) - kRoomForWraps;
+  constexpr std::size_t kLongestText = kMost - internal::kValueOffset<WrapError> -
+                                       sizeof(WrapError) - sizeof(Block) - kRoomForWraps -
+                                       kRoomForText;
   const std::size_t extra_size =
-      own.size() > kLongestText ? kMost : sizeof(Block) + room_size + own.size();
+      own.size() > kLongestText ? kMost : sizeof(Block) + room_size + text_room_size + own.size();
   return internal::Own<WrapError>(
       extra_size,
       [&](void* value, std::byte* extra) {
@@ -215,7 +220,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
         std::byte* const text = extra + sizeof(Block);
         std::byte* const room = text + own.size();
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
-        auto* const block = ::new (extra) Block(room, room + room_size);
+        auto* const block =
+            ::new (extra) Block(room, room + room_size, room + room_size + text_room_size);
         // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         return ::new (value) WrapError(std::move(cause), cause_value, internal::KeepText(text, own),
                                        what, *block, true, where);
@@ -291,7 +297,7 @@ Error Join(std::span<const Error> errors, SourceLocation where) {
         auto* const wrapped = reinterpret_cast<ErrorRef*>(extra + sizeof(Block) + kept_size);
         std::byte* const end = extra + sizeof(Block) + kept_size + wrapped_size;
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
-        auto* const block = ::new (extra) Block(end, end);
+        auto* const block = ::new (extra) Block(end, end, end);
         std::size_t at = 0;
         for (const Error& err : errors) {
           if (Owner::Holds(err)) {

@@ -393,16 +393,23 @@ TEST(OwnedAllocationsTest, ATextAskedWhileMemoryRunsOutIsWholeOrUnavailable) {
 }
 
 // A text that there is not the memory to build is said to be unavailable, and built when it is
-// next asked for, once there is.
+// next asked for, once there is; one that fits in the room its block has left needs no memory.
 TEST(OwnedAllocationsTest, ATextWithoutTheMemoryToBuildItIsUnavailable) {
-  const Error wrapped = sentinel::Wrap(sentinel::Wrap(test_kinds::Coded{1}, "inner"), "outer");
+  const std::string longer_than_the_room(512, 'c');
+  const Error wrapped =
+      sentinel::Wrap(sentinel::Wrap(test_kinds::Coded{1}, "inner"), longer_than_the_room);
   const Error joined = sentinel::Join(wrapped, Error{sentinel::ErrTest});
+  const Error short_wrap = sentinel::Wrap(sentinel::Wrap(test_kinds::Coded{1}, "inner"), "outer");
   allocations_before_failure.store(0);
-  EXPECT_EQ(wrapped->Error(), sentinel::kTextUnavailable);
-  EXPECT_EQ(joined->Error(), sentinel::kTextUnavailable);
+  const std::string_view wrapped_text = wrapped->Error();
+  const std::string_view joined_text = joined->Error();
+  const std::string_view short_text = short_wrap->Error();
   allocations_before_failure.store(-1);
-  EXPECT_EQ(wrapped->Error(), "outer: inner: coded");
-  EXPECT_EQ(joined->Error(), "outer: inner: coded\nWrong Test");
+  EXPECT_EQ(wrapped_text, sentinel::kTextUnavailable);
+  EXPECT_EQ(joined_text, sentinel::kTextUnavailable);
+  EXPECT_EQ(short_text, "outer: inner: coded");
+  EXPECT_EQ(wrapped->Error(), longer_than_the_room + ": inner: coded");
+  EXPECT_EQ(joined->Error(), longer_than_the_room + ": inner: coded\nWrong Test");
 }
 
 // A context whose size cannot be added to the rest of an allocation fails as an allocation does,

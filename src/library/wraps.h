@@ -74,6 +74,7 @@ class TextBuffer {
 // wait the few stores it takes, and use that one.
 class BuiltText {
  public:
+  // A text, and the buffer it is in; null for one in a block's room.
   struct View {
     std::string_view text;
     TextBuffer* buffer = nullptr;
@@ -85,7 +86,8 @@ class BuiltText {
     return buffer != kNone && buffer != kPublishing;
   }
   [[nodiscard]] View Get() const noexcept {
-    return {text_, std::bit_cast<TextBuffer*>(buffer_.load(std::memory_order_acquire))};
+    const std::uintptr_t buffer = buffer_.load(std::memory_order_acquire);
+    return {text_, buffer == kInBlock ? nullptr : std::bit_cast<TextBuffer*>(buffer)};
   }
 
   // Publishes `built` as the text, unless another was first: gives the one published.
@@ -94,20 +96,27 @@ class BuiltText {
  private:
   static constexpr std::uintptr_t kNone = 0;
   static constexpr std::uintptr_t kPublishing = 1;  // no buffer's address
+  static constexpr std::uintptr_t kInBlock = 2;     // nor this: built in its block's room
 
   mutable std::atomic<std::uintptr_t> buffer_{kNone};
   mutable std::string_view text_;  // written by the one that publishes, before buffer_
 };
 
 // What a block made by Wrap(), Describe() or Join() keeps for all of its values, just after its
-// first value: the buffers their texts were built in, and the room left for wraps to be stacked
-// on its last value, from the front for the values and from the back for their own texts. Only
-// the code of the image that made the block stacks wraps in it, so its values are all of one
-// image.
+// first value: the buffers their texts were built in, the room left for wraps to be stacked on
+// its last value, from the front for the values and from the back for their own texts, and room
+// for texts built. Only the code of the image that made the block stacks wraps in it, so its
+// values are all of one image. Texts are built by any thread that reaches a value, and take their
+// room atomically; wraps are stacked by the thread that owns the block's one Error.
 class Block {
  public:
-  Block(std::byte* room_begin, std::byte* room_end) noexcept
-      : room_begin_(room_begin), room_end_(room_end) {}
+  // A block with the room [room_begin, room_end) for stacking, and [room_end, text_room_end) for
+  // texts.
+  Block(std::byte* room_begin, std::byte* room_end, std::byte* text_room_end) noexcept
+      : room_begin_(room_begin),
+        room_end_(room_end),
+        text_room_(room_end),
+        text_room_left_(static_cast<std::size_t>(text_room_end - room_end)) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
   Block(Block&&) = delete;
@@ -149,10 +158,25 @@ class Block {
     return {std::bit_cast<void*>(aligned), room_end_};
   }
 
+  // Room for a text of `size` bytes that a thread builds: where it goes, or null if the block has
+  // not the room left.
+  char* TakeText(std::size_t size) noexcept {
+    std::size_t left = text_room_left_.load(std::memory_order_relaxed);
+    do {
+      if (left < size) {
+        return nullptr;
+      }
+    } while (!text_room_left_.compare_exchange_weak(left, left - size, std::memory_order_relaxed));
+    // NOLINTNEXTLINE(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic): in it
+    return reinterpret_cast<char*>(text_room_ + (left - size));
+  }
+
  private:
   std::atomic<TextBuffer*> buffers_{nullptr};
   std::byte* room_begin_;
   std::byte* room_end_;
+  std::byte* const text_room_;
+  std::atomic<std::size_t> text_room_left_;
 };
 
 class WrapError;
