@@ -219,9 +219,9 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
         // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the allocation
         std::byte* const text = extra + sizeof(Block);
         std::byte* const room = text + own.size();
+        std::byte* const text_room_end = room + room_size + text_room_size;
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for it
-        auto* const block =
-            ::new (extra) Block(room, room + room_size, room + room_size + text_room_size);
+        auto* const block = ::new (extra) Block(room, room + room_size, text_room_end);
         // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         return ::new (value) WrapError(std::move(cause), cause_value, internal::KeepText(text, own),
                                        what, *block, true, where);

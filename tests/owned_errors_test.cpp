@@ -346,7 +346,9 @@ TEST(OwnedErrorsTest, AKindThatDeclaresFalselyThatItWrapsOnlyOlderErrorsIsSearch
   EXPECT_TRUE(Matches(first, ErrTest));
   EXPECT_EQ(Find<Coded>(first), &coded);
   EXPECT_EQ(Find<FalselyOlder>(second), &second);
+}
 
+TEST(OwnedErrorsTest, ALongChainOfAKindThatDeclaresFalselyThatItWrapsOnlyOlderErrorsEnds) {
   // A chain of them far longer than a short chain, whose last comes back to one in it: followed
   // without a table of what it reached, and still found to loop; and, ending in ErrTest instead,
   // followed to its end.
