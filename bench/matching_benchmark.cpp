@@ -288,8 +288,28 @@ class LookupCategory final : public std::error_category {
 
 const LookupCategory kLookupCategory;
 
-void ErrorCodeAgainstCondition(benchmark::State& state, std::errc asked_about) {
-  std::error_code code{1, kLookupCategory};
+// The same, as a careful user writes it: equivalent() compares the condition's category, found
+// once, and its value, where the one above makes a condition of its own to compare, and asks
+// std::generic_category() for it each time.
+class LookupCategoryByValue final : public std::error_category {
+ public:
+  [[nodiscard]] const char* name() const noexcept override { return "lookup"; }
+  [[nodiscard]] std::string message(int /*code*/) const override { return "no such user"; }
+  [[nodiscard]] bool equivalent(int code,
+                                const std::error_condition& condition) const noexcept override {
+    return code == 1 && condition.category() == generic_ &&
+           condition.value() == static_cast<int>(std::errc::invalid_argument);
+  }
+
+ private:
+  const std::error_category& generic_ = std::generic_category();
+};
+
+const LookupCategoryByValue kLookupCategoryByValue;
+
+void ErrorCodeAgainstCondition(benchmark::State& state, std::errc asked_about,
+                               const std::error_category& category = kLookupCategory) {
+  std::error_code code{1, category};
   std::error_condition condition = std::make_error_condition(asked_about);
   AskEachIteration(state, [&]() BENCHMARK_ALWAYS_INLINE {
     benchmark::DoNotOptimize(code);
@@ -306,10 +326,20 @@ void ConditionMissed(benchmark::State& state) {
   ErrorCodeAgainstCondition(state, std::errc::io_error);
 }
 
+void ConditionMatchedByValue(benchmark::State& state) {
+  ErrorCodeAgainstCondition(state, std::errc::invalid_argument, kLookupCategoryByValue);
+}
+
+void ConditionMissedByValue(benchmark::State& state) {
+  ErrorCodeAgainstCondition(state, std::errc::io_error, kLookupCategoryByValue);
+}
+
 BENCHMARK(ErrorCodeEquality);
 BENCHMARK(StringViewEquality);
 BENCHMARK(ConditionMatchedByCategory);
 BENCHMARK(ConditionMissed);
+BENCHMARK(ConditionMatchedByValue);
+BENCHMARK(ConditionMissedByValue);
 BENCHMARK(ErrIdErrId);
 BENCHMARK(ErrTestErrTest);
 BENCHMARK(ErrIdErrTest);
@@ -362,6 +392,8 @@ constexpr auto kGoals = std::to_array<ratio_reporter::Goal>({
     {"MadeAtRunTimeErrId", "StringViewEquality", 1.3},
     {"UserKindOwnIs", "ConditionMatchedByCategory", 1.1},
     {"OtherKindNoIs", "ConditionMissed", 0.5},
+    {"UserKindOwnIs", "ConditionMatchedByValue", 1.1},
+    {"OtherKindNoIs", "ConditionMissedByValue", 0.5},
     {"SearchMatches/Chain1e6", "BreadthFirst/Chain1e6", 1.5},
     {"SearchMatches/Wide1e6", "BreadthFirst/Wide1e6", 1.5},
     {"SearchMatches/LongList", "BreadthFirst/LongList", 1.5},
