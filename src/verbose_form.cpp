@@ -55,28 +55,34 @@ std::string TypeName(const std::type_info& type) {
   return name;
 }
 
-std::string KindName(const ErrorValue& err, internal::LibraryKind::Which which) {
+// Appends the name of the error's kind, as the library spells its own and the platform the
+// user's: without a string of its own, where it is the library's.
+void AppendKindName(std::string& out, const ErrorValue& err, internal::LibraryKind::Which which) {
   switch (which) {
     case internal::LibraryKind::kWrap:
-      return "sentinel::Wrap";
+      out += "sentinel::Wrap";
+      return;
     case internal::LibraryKind::kDescribe:
-      return "sentinel::Describe";
+      out += "sentinel::Describe";
+      return;
     case internal::LibraryKind::kJoin:
-      return "sentinel::Join";
+      out += "sentinel::Join";
+      return;
     case internal::LibraryKind::kNone:
       break;
   }
   const internal::ErrorKindInfo& kind = err.KindInfo();
   if (kind.owned_hooks != nullptr) {
-    return "sentinel::Attach";
+    out += "sentinel::Attach";
+  } else if (&kind == &internal::kKindInfo<SentinelError>) {
+    out += "sentinel::SentinelError";  // as TypeName() spells it, without demangling
+  } else if (kind.type != nullptr) {
+    out += TypeName(*kind.type);
+  } else if (!kind.plain_name.empty()) {
+    out += kind.plain_name;
+  } else {
+    out += "<a kind without a name>";
   }
-  if (kind.type != nullptr) {
-    return TypeName(*kind.type);
-  }
-  if (!kind.plain_name.empty()) {
-    return std::string(kind.plain_name);
-  }
-  return "<a kind without a name>";
 }
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
@@ -174,7 +180,22 @@ void AppendAsciiEscaped(std::string& out, char c, char quote) {
 // ASCII as AppendAsciiEscaped() writes it, the code points MovesTheLine() names as \uNNNN, and
 // each byte that is not part of valid UTF-8 as \xNN.
 void AppendEscaped(std::string& out, std::string_view text, char quote) {
+  // Whether a byte is printable ASCII that is written as it is.
+  const auto stands_for_itself = [quote](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f && c != '\\' && (c != quote || quote == '\0');
+  };
   for (std::size_t at = 0; at < text.size();) {
+    // Most of a text stands for itself, and is appended a run at a time.
+    std::size_t run_end = at;
+    while (run_end < text.size() && stands_for_itself(text[run_end])) {
+      ++run_end;
+    }
+    if (run_end > at) {
+      out.append(text.substr(at, run_end - at));
+      at = run_end;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       AppendAsciiEscaped(out, text[at], quote);
@@ -210,10 +231,10 @@ void AppendQuoted(std::string& out, std::string_view text) {
 // makes a unique symbol, which the shared library would export and which would keep it from
 // being unloaded.
 void AppendNumber(std::string& out, std::uint64_t number) {
-  std::array<char, 20> digits{};
+  std::array<char, 20> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): as written
   std::size_t start = digits.size();
   do {
-    digits.at(--start) = static_cast<char>('0' + number % 10);
+    digits[--start] = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number != 0);
   out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
@@ -278,7 +299,7 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
   }
   const ErrorValue& err = *at.err;
   const internal::LibraryKind library = internal::LibraryKindOf(err);
-  out += KindName(err, library.which);
+  AppendKindName(out, err, library.which);
   const internal::OwnedKindHooks* const hooks = err.KindInfo().owned_hooks;
   if (library.which == internal::LibraryKind::kWrap ||
       library.which == internal::LibraryKind::kDescribe) {
@@ -303,9 +324,66 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
   out += '\n';
 }
 
+// How many errors make the chain from `top`, where they make one: each wraps at most one, and
+// none is reached twice; 0 where they do not. A loop, which only kinds of the user's can make, is
+// found as Brent's method finds one.
+std::size_t ChainLength(const ErrorValue& top) noexcept {
+  const ErrorValue* at = &top;
+  const ErrorValue* mark = at;
+  std::size_t period = 1;
+  std::size_t steps = 0;
+  for (std::size_t length = 1;; ++length) {
+    const std::span<const ErrorRef> wrapped = at->Wrapped();
+    if (wrapped.size() > 1) {
+      return 0;
+    }
+    if (wrapped.empty() || !wrapped.front()) {
+      return length;
+    }
+    at = &*wrapped.front();
+    if (at == mark) {
+      return 0;
+    }
+    if (++steps == period) {
+      mark = at;
+      period *= 2;
+      steps = 0;
+    }
+  }
+}
+
+// The error that the chain's error `at` wraps, and the Error that keeps it, or a null error at
+// the chain's end.
+Reached Below(const Reached& at) noexcept {
+  const std::span<const ErrorRef> wrapped = at.err->Wrapped();
+  if (wrapped.empty() || !wrapped.front()) {
+    return {nullptr, nullptr, 0};
+  }
+  return {&*wrapped.front(), internal::KeptAt(*at.err, 0), at.depth + 1};
+}
+
+// The verbose form of a chain of `length` errors, as the walk below prints it, without counting
+// arrivals, which are one each: with room reserved at once for lines of a context, a location and
+// their kinds' names, as most are, up to a few dozen lines, past which the text grows as it goes.
+std::string VerboseChain(const Reached& top, std::size_t length) {
+  constexpr std::size_t kLineRoom = 128;
+  constexpr std::size_t kMostLinesReserved = 64;
+  std::string out;
+  out.reserve(std::min(length, kMostLinesReserved) * kLineRoom);
+  const Arrivals once{1, 0, true};
+  for (Reached at = top; at.err != nullptr; at = Below(at)) {
+    AppendLine(out, at, once);
+  }
+  out.pop_back();
+  return out;
+}
+
 std::string VerboseText(ErrorRef top, const Error* kept) {
   if (!top) {
     return std::string(kNoErrorText);
+  }
+  if (const std::size_t length = ChainLength(*top); length > 0) {
+    return VerboseChain({&*top, kept, 0}, length);
   }
   // First how often each error is arrived at, so that one arrived at more than once is numbered
   // where it is first printed; then the lines, each error after the one that wraps it. Both walk

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 #include <version>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,30 @@ TEST(VerboseFormTest, ACycleOfHandMadeKindsEndsAtTheErrorItCameFrom) {
             "[1] test_kinds::WrappingError \"first\""
             "\n  test_kinds::WrappingError \"second\""
             "\n    see [1]");
+}
+
+// A longer loop, come back to from the end of a chain of five at each of its errors: every error
+// once, numbered where the loop comes back to it, and the line that refers to it last.
+TEST(VerboseFormTest, ALoopOfHandMadeKindsAnywhereInAChainIsPrintedOnce) {
+  constexpr std::array<std::string_view, 5> kTexts{"e0", "e1", "e2", "e3", "e4"};
+  std::array<std::array<ErrorRef, 1>, kTexts.size()> wraps{};
+  std::vector<test_kinds::WrappingError> chain;
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    chain.emplace_back(kTexts.at(i), wraps.at(i));
+  }
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    wraps.at(i)[0] = chain.at(i + 1);
+  }
+  for (std::size_t back_to = 0; back_to < chain.size(); ++back_to) {
+    wraps.back()[0] = chain.at(back_to);
+    std::string expected;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      expected += std::string(2 * i, ' ') + (i == back_to ? "[1] " : "") +
+                  "test_kinds::WrappingError \"" + std::string(kTexts.at(i)) + "\"\n";
+    }
+    expected += std::string(2 * chain.size(), ' ') + "see [1]";
+    EXPECT_EQ(Verbose(ErrorRef(chain.front())).Text(), expected) << back_to;
+  }
 }
 
 TEST(VerboseFormTest, TextsAreQuotedOnOneLine) {
