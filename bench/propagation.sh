@@ -49,28 +49,11 @@ if [ -n "$check" ]; then
   echo "every library's calls gave what they should"
   exit 0
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source bench/callgrind_count.sh
 
 # cell LIBRARY CASE DEPTH PERCENT [CALLS]: the instructions that callgrind counted in the calls
-# of the cell, and the calls it saw to allocating functions, those of the start among them.
-cell() {
-  local out=$scratch/callgrind.out
-  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*RunCalls*' \
-    "$program" "$1" "$2" "$3" "$4" "${5:-$calls}" >/dev/null 2>&1
-  awk '/^c?fn=\(/ {
-         id = $1; sub(/^c?fn=/, "", id); sub(/\).*/, ")", id)
-         if (NF > 1) { name[id] = $2 }
-         if ($0 ~ /^cfn=/) { callee = name[id] }
-       }
-       /^calls=/ { n = $1; sub(/^calls=/, "", n)
-         if (callee ~ /^(malloc|calloc|realloc|memalign|aligned_alloc|posix_memalign)$/) {
-           allocs += n
-         }
-       }
-       /^summary:/ { instructions = $2 }
-       END { print instructions, allocs + 0 }' "$out"
-}
+# of the cell, and the calls it saw to allocating functions.
+cell() { callgrind_count "$program" "$1" "$2" "$3" "$4" "${5:-$calls}"; }
 
 declare -A instructions=() allocations=()
 for which in "${cases[@]}"; do
