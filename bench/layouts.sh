@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 repetitions=${1:-16}
 layouts=(shift-0 shift-16 shift-32 shift-48 align-64)
 benchmarks='ErrorCodeEquality|StringViewEquality|ConditionMatchedByCategory|ConditionMissed'
+benchmarks+='|ConditionMatchedByValue|ConditionMissedByValue'
 benchmarks+='|ErrIdErrId|ErrTestErrTest|ErrIdErrTest|ErrTestErrId|ErrIdNamedErrTest'
 benchmarks+='|MadeAtRunTimeErrId|UserKindOwnIs|OtherKindNoIs'
 
