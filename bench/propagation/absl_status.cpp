@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <string_view>
 #include <utility>
 
 #include "propagation.h"

@@ -80,7 +80,8 @@ struct LeafTop {
           },
           unrecognised);
     } else {
-      return leaf::try_handle_all(level, [](NotFound) { return 1; }, unrecognised);
+      return leaf::try_handle_all(
+          level, [](NotFound) { return 1; }, unrecognised);
     }
   }
 };

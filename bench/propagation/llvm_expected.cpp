@@ -1,6 +1,6 @@
 // The propagation benchmark on llvm::Expected: an error class of the program's own, which holds
-// a code, the user's id and a message; each level that adds context takes the error back with handleErrors and
-// extends its message in place, and the top handles it by its class.
+// a code, the user's id and a message; each level that adds context takes the error back with
+// handleErrors and extends its message in place, and the top handles it by its class.
 
 #include <llvm/Support/Error.h>
 #include <llvm/Support/raw_ostream.h>

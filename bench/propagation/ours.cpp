@@ -90,8 +90,7 @@ template <Case kCase>
   // a failure: on success, this costs the test of AddsContext() in the cases with context.
   if constexpr (HasContext(kCase)) {
     if (AddsContext(level, depth)) {
-      SENTINEL_ASSIGN_OR_RETURN(const int below,
-                                LevelWithMacros<kCase>(level - 1, depth, fail, id),
+      SENTINEL_ASSIGN_OR_RETURN(const int below, LevelWithMacros<kCase>(level - 1, depth, fail, id),
                                 Context(level, depth));
       return below + 1;
     }

@@ -57,8 +57,8 @@ class UserMessage {
   std::size_t size_ = 0;
 };
 
-// Whether level `level` of a chain `depth` levels deep adds context, in the cases that add it: four levels,
-// evenly spaced, the top one among them. Levels count from 1, just above the bottom.
+// Whether level `level` of a chain `depth` levels deep adds context, in the cases that add it: four
+// levels, evenly spaced, the top one among them. Levels count from 1, just above the bottom.
 constexpr bool AddsContext(int level, int depth) noexcept { return level % (depth / 4) == 0; }
 
 // The context that a level adds, by which of the four it is.

@@ -37,8 +37,9 @@ template <Case kCase>
       return std::unexpected(std::make_error_code(kNotFound));
     } else {
       // The code is the condition's value: what the top reads back.
-      return std::unexpected(StdError{std::error_code(kNotFoundCode, std::generic_category()), id,
-                                      std::string(UserMessage(CarriesId(kCase) ? id : kUserId).Text())});
+      return std::unexpected(
+          StdError{std::error_code(kNotFoundCode, std::generic_category()), id,
+                   std::string(UserMessage(CarriesId(kCase) ? id : kUserId).Text())});
     }
   }
   Result<kCase> below = Level<kCase>(level - 1, depth, fail, id);
