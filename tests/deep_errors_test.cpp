@@ -28,8 +28,8 @@ using sentinel::Error;
 
 constexpr std::size_t kSmallStack = std::size_t{64} << 10U;
 
-// The sanitizers make frames larger: a large local gets redzones, and unoptimised code keeps
-// copies that the built code does not.
+// The sanitizers make frames larger: a large local gets redzones. And unoptimised code may keep
+// copies of a value on the way that optimised code does not (clang's does).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kFramesAsBuilt = false;
 #elif defined(__has_feature)
@@ -40,6 +40,11 @@ constexpr bool kFramesAsBuilt = true;
 #endif
 #else
 constexpr bool kFramesAsBuilt = true;
+#endif
+#if defined(__OPTIMIZE__)
+constexpr bool kOptimised = true;
+#else
+constexpr bool kOptimised = false;
 #endif
 constexpr int kLevels = 1'000'000;
 
@@ -161,9 +166,9 @@ TEST(DeepErrorsTest, AttachingALargeValueTakesItsOwnSizeOfStack) {
   const auto* found = static_cast<const Large*>(nullptr);
   Error err;
   // The value's size and the small stack: far less than the three and a half values it took when
-  // it was copied on the way, and room for what a sanitizer's allocator takes. Under a sanitizer
-  // only that the value is attached and found on a bounded stack.
-  const std::size_t values = kFramesAsBuilt ? 1 : 4;
+  // it was copied on the way, and room for what a sanitizer's allocator takes. Under a sanitizer,
+  // or unoptimised, only that the value is attached and found on a bounded stack.
+  const std::size_t values = kFramesAsBuilt && kOptimised ? 1 : 4;
   OnSmallStack(values * kLarge.bytes.size() + kSmallStack, [&] {
     err = sentinel::Attach(Error(sentinel::ErrId), kLarge);
     found = sentinel::Find<Large>(err);

@@ -57,6 +57,15 @@
 #define SENTINEL_OWNER
 #endif
 
+// SENTINEL_INTERNAL_INLINE_WHEN_OPTIMISED marks a function that optimised code inlines where the
+// compiler would not; unoptimised code keeps it a call, since there inlining only joins the
+// frames of every copy into one, and their stack with them.
+#if defined(__OPTIMIZE__) && defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::always_inline)
+#define SENTINEL_INTERNAL_INLINE_WHEN_OPTIMISED [[gnu::always_inline]]
+#else
+#define SENTINEL_INTERNAL_INLINE_WHEN_OPTIMISED
+#endif
+
 // SENTINEL_RAW_MEMORY_BEGIN and SENTINEL_RAW_MEMORY_END enclose code that indexes memory whose
 // bounds it keeps itself (an allocation just sized, a table and its count, a span of a list's
 // pointer and size), which clang's -Wunsafe-buffer-usage, part of -Weverything, would have carry

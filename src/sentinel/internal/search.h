@@ -346,7 +346,7 @@ SENTINEL_RAW_MEMORY_END
 }
 
 // The search past a short chain, full, whose errors past the first `may_loop_back` a loop cannot
-// come back to, and whose last error's list, `list`, holds one error: the chain is followed on
+// come back to, and whose last error's list holds one error: the chain is followed on
 // through kinds that wrap only older errors, and nothing past its last error of another kind can
 // be reached again, so only the last error is kept, in the chain's last place, until an error of
 // another kind, from which the table keeps them all. A loop here is made only by kinds that
@@ -356,8 +356,9 @@ SENTINEL_RAW_MEMORY_END
 template <std::derived_from<Question> Asked, std::size_t kShortChain>
 [[gnu::noinline]] constexpr const ErrorValue* SearchPastShortChain(
     std::array<const ErrorValue*, kShortChain>& chain, std::size_t may_loop_back,
-    std::span<const ErrorRef> list, const Asked& question) noexcept {
+    const Asked& question) noexcept {
   const ErrorValue* loop_mark = chain.back();
+  std::span<const ErrorRef> list = chain.back()->Wrapped();
   std::size_t loop_period = 1;
   std::size_t steps = 0;
   while (list.size() == 1) {
@@ -415,8 +416,8 @@ template <std::derived_from<Question> Asked, std::size_t kShortChain>
 // however long it is, and the table is set up only where it ends in a list of several errors or
 // comes to an error of another kind.
 template <std::derived_from<Question> Asked>
-[[gnu::always_inline]] constexpr const ErrorValue* SearchWrapped(const ErrorValue& err,
-                                                                 const Asked& question) noexcept {
+SENTINEL_INTERNAL_INLINE_WHEN_OPTIMISED constexpr const ErrorValue* SearchWrapped(
+    const ErrorValue& err, const Asked& question) noexcept {
   constexpr std::size_t kShortChain = 8;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): written as the chain grows
   std::array<const ErrorValue*, kShortChain> chain;
@@ -450,7 +451,7 @@ template <std::derived_from<Question> Asked>
     list = next.Wrapped();
   }
   if (list.size() == 1 && may_loop_back < chain.size()) {
-    return SearchPastShortChain(chain, may_loop_back, list, question);
+    return SearchPastShortChain(chain, may_loop_back, question);
   }
   if (list.empty()) {
     return nullptr;
