@@ -204,6 +204,9 @@ class PieceWalk {
     if (wrap != nullptr) {
       return Later(wrap->Cause()) && Later(kContextSeparator) && Later(wrap->Context());
     }
+    if (join == nullptr) {
+      return false;  // neither: the walk is asked only of this image's wraps and joins
+    }
     const std::span<const ErrorRef> joined = join->Wrapped();
     for (std::size_t i = joined.size(); i-- > 0;) {
       if (!Later(*joined[i]) || (i > 0 && !Later(kJoinSeparator))) {
