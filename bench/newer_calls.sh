@@ -17,15 +17,8 @@ if [ "${1:-}" = --check ]; then
   check=1
   shift
 fi
-build=${1:-build/propagation}
-tools/boost-leaf.sh >/dev/null
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSENTINEL_BUILD_TESTS=OFF \
-    -DSENTINEL_BUILD_BENCHMARKS=ON -DSENTINEL_BUILD_PROPAGATION_BENCHMARK=ON >/dev/null
-fi
-cmake --build "$build" --target newer_calls_benchmark >/dev/null
-program=$build/newer_calls_benchmark
+source bench/callgrind_benchmarks.sh
+program=$(built_benchmark "${1:-build/propagation}" newer_calls_benchmark)
 
 # Each cell, the peer it is held against, and the goals: the most of the peer's instructions
 # that ours may take, and the most allocations per call (- for none).
@@ -46,7 +39,6 @@ if [ -n "$check" ]; then
   echo "every cell's calls gave what they should"
   exit 0
 fi
-source bench/callgrind_count.sh
 
 # per_call LIBRARY CELL: instructions and allocations per call. Callgrind counts calls to malloc
 # outside RunCalls() too: what making the cell ready allocates is counted alone, and left out.

@@ -22,15 +22,8 @@ if [ "${1:-}" = --check ]; then
   check=1
   shift
 fi
-build=${1:-build/propagation}
-tools/boost-leaf.sh >/dev/null
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSENTINEL_BUILD_TESTS=OFF \
-    -DSENTINEL_BUILD_BENCHMARKS=ON -DSENTINEL_BUILD_PROPAGATION_BENCHMARK=ON >/dev/null
-fi
-cmake --build "$build" --target propagation_benchmark >/dev/null
-program=$build/propagation_benchmark
+source bench/callgrind_benchmarks.sh
+program=$(built_benchmark "${1:-build/propagation}" propagation_benchmark)
 
 libraries=(ours ours_macros std_expected absl llvm outcome leaf exceptions)
 cases=(constant message constant-code user-id user-id-attached)
@@ -49,7 +42,6 @@ if [ -n "$check" ]; then
   echo "every library's calls gave what they should"
   exit 0
 fi
-source bench/callgrind_count.sh
 
 # cell LIBRARY CASE DEPTH PERCENT [CALLS]: the instructions that callgrind counted in the calls
 # of the cell, and the calls it saw to allocating functions.
