@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "sentinel/owned_errors.h"
+#include "stack_frames.h"
 #include "test_kinds.h"
 
 #if defined(_WIN32)
@@ -28,24 +29,6 @@ using sentinel::Error;
 
 constexpr std::size_t kSmallStack = std::size_t{64} << 10U;
 
-// The sanitizers make frames larger: a large local gets redzones. And unoptimised code may keep
-// copies of a value on the way that optimised code does not (clang's does).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kFramesAsBuilt = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kFramesAsBuilt = false;
-#else
-constexpr bool kFramesAsBuilt = true;
-#endif
-#else
-constexpr bool kFramesAsBuilt = true;
-#endif
-#if defined(__OPTIMIZE__)
-constexpr bool kOptimised = true;
-#else
-constexpr bool kOptimised = false;
-#endif
 constexpr int kLevels = 1'000'000;
 
 // Runs `work` on a thread of its own whose stack is `stack_size` bytes, and waits for it.
@@ -168,7 +151,7 @@ TEST(DeepErrorsTest, AttachingALargeValueTakesItsOwnSizeOfStack) {
   // The value's size and the small stack: far less than the three and a half values it took when
   // it was copied on the way, and room for what a sanitizer's allocator takes. Under a sanitizer,
   // or unoptimised, only that the value is attached and found on a bounded stack.
-  const std::size_t values = kFramesAsBuilt && kOptimised ? 1 : 4;
+  const std::size_t values = stack_frames::kAsBuilt && stack_frames::kOptimised ? 1 : 4;
   OnSmallStack(values * kLarge.bytes.size() + kSmallStack, [&] {
     err = sentinel::Attach(Error(sentinel::ErrId), kLarge);
     found = sentinel::Find<Large>(err);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "sentinel/sentinel_errors.h"
+#include "stack_frames.h"
 #include "test_kinds.h"
 
 namespace {
@@ -37,21 +38,8 @@ class StackProbe final : public sentinel::ErrorKind<StackProbe> {
   return Matches(err, target);
 }
 
-// The sanitizers move locals off the stack, or make frames larger.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kFramesAsBuilt = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kFramesAsBuilt = false;
-#else
-constexpr bool kFramesAsBuilt = true;
-#endif
-#else
-constexpr bool kFramesAsBuilt = true;
-#endif
-
 TEST(WrappingTest, ASearchTakesAFewKibibytesOfStack) {
-  if (!kFramesAsBuilt) {
+  if (!stack_frames::kAsBuilt) {
     GTEST_SKIP() << "frames are not laid out as built";
   }
   // Below a chain longer than is followed without a table, in a list of two: the search that
