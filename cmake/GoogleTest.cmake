@@ -1,7 +1,14 @@
 # GoogleTest and its gMock, whose matchers the tests of <sentinel/testing.h> use: the installed
-# package where there is one with both; otherwise, and always when cross-compiling, built from
-# the sources that Debian's googletest package installs. Never downloaded.
-if(NOT CMAKE_CROSSCOMPILING)
+# package where there is one with both; otherwise, and always when cross-compiling or building
+# with LLVM's standard library (which the installed package was not built with), built from the
+# sources that Debian's googletest package installs. Never downloaded.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <version>
+#ifndef _LIBCPP_VERSION
+#error not libc++
+#endif
+int main() {}" SENTINEL_WITH_LIBCXX)
+if(NOT CMAKE_CROSSCOMPILING AND NOT SENTINEL_WITH_LIBCXX)
   find_package(GTest CONFIG QUIET)
 endif()
 

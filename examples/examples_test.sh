@@ -49,11 +49,17 @@ batchsum)
   printf '10\nx\n' >b.txt
   printf '99999999999999999999\n' >c.txt
   printf -- '-4\n' >d.txt
+  # The text of std::stoll's exception is the standard library's: libstdc++ says "stoll", libc++
+  # "stoll: out of range".
+  out_of_range=stoll
+  if grep -q "libc++.so" "$program"; then
+    out_of_range="stoll: out of range"
+  fi
   expect 0 "total 4" "" a.txt a.txt d.txt d.txt
   expect 1 "total 12" "3 of 5 files failed (1 missing, 1 with a line that is no number):
 missing.txt: No such file or directory
 b.txt: line 2: \"x\" is no number
-c.txt: line 1: stoll" a.txt b.txt missing.txt c.txt a.txt
+c.txt: line 1: $out_of_range" a.txt b.txt missing.txt c.txt a.txt
   expect 64 "" "usage: batchsum FILE..."
   ;;
 *)

@@ -86,16 +86,37 @@ bool LocalToImage(const char* mangled) noexcept {
   return false;
 }
 
-// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-
-// Whether two type_infos say one type: neither orders before the other, which every standard
-// library decides as its operator== does. Not that operator itself: in C++23 it is constexpr,
-// and libstdc++ 12 asks `if consteval` whether it is evaluated while compiling, which clang 14
-// answers yes at run time too; it then compares the two objects' addresses alone, and two images'
-// type_infos for one type are never one object.
-bool OneType(const std::type_info& lhs, const std::type_info& rhs) noexcept {
-  return !lhs.before(rhs) && !rhs.before(lhs);
+// The mangled name of a type, without the '*' that libstdc++ puts before the names of types that
+// it compares by address (those of unnamed namespaces, which LocalToImage() finds by name).
+const char* MangledName(const std::type_info& type) noexcept {
+  const char* name = type.name();
+  return *name == '*' ? name + 1 : name;
 }
+
+// Whether two type_infos say one type. Under the Itanium C++ ABI (every platform but MSVC's) a
+// type's mangled name is one string in every image, and says one type alone outside what
+// LocalToImage() finds. The standard library's own comparison is not asked: libc++ compares the
+// objects' addresses for every type, and two images' type_infos for one type are two objects
+// where either image hides its symbols, as a shared library built with hidden visibility does;
+// and libstdc++ 12's operator== in C++23 asks `if consteval`, which clang 14 answers yes at run
+// time too, and then compares addresses as well. MSVC's type_info compares its decorated names,
+// which its before() orders.
+bool OneType(const std::type_info& lhs, const std::type_info& rhs) noexcept {
+#if defined(_MSC_VER)
+  return !lhs.before(rhs) && !rhs.before(lhs);
+#else
+  const char* lhs_name = MangledName(lhs);
+  const char* rhs_name = MangledName(rhs);
+  for (; *lhs_name == *rhs_name; ++lhs_name, ++rhs_name) {
+    if (*lhs_name == '\0') {
+      return true;
+    }
+  }
+  return false;
+#endif
+}
+
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 }  // namespace
 
@@ -108,7 +129,7 @@ bool SameKindAcrossImages(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) no
     return false;
   }
   if (lhs.type != nullptr && rhs.type != nullptr) {
-    return OneType(*lhs.type, *rhs.type) && !LocalToImage(lhs.type->name());
+    return OneType(*lhs.type, *rhs.type) && !LocalToImage(MangledName(*lhs.type));
   }
   return !lhs.plain_name.empty() && lhs.plain_name == rhs.plain_name;
 }

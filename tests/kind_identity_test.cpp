@@ -8,7 +8,9 @@
 #include <typeinfo>
 
 #include "same_named_kind.h"
+#include "sentinel/owned_errors.h"
 #include "sentinel/sentinel_errors.h"
+#include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
 // A kind at namespace scope whose bare name a class inside a function below shares. Equal to
@@ -68,6 +70,28 @@ static_assert(sentinel::ErrId.KindInfo().plain_name == "sentinel::v1::SentinelEr
 static_assert(test_kinds::PlainError{""}.KindInfo().plain_name ==
               (kSpelledByGcc ? "test_kinds::PlainError"sv : ""sv));
 static_assert(kSameNamed.KindInfo().plain_name.empty());
+
+// The library's own kinds name themselves, so that each is one kind across images in every build,
+// with type information or without it, by any compiler. Their names are GCC's spellings, which
+// the records of images built by GCC kept before the kinds named themselves.
+template <class Kind>
+constexpr bool NamedAsGccSpellsIt(std::string_view name) {
+  return sentinel::internal::kKindInfo<Kind>.plain_name == name &&
+         (!kSpelledByGcc || sentinel::internal::SpelledName<Kind>() == name);
+}
+static_assert(NamedAsGccSpellsIt<sentinel::SentinelError>("sentinel::v1::SentinelError"));
+static_assert(NamedAsGccSpellsIt<sentinel::CodeError>("sentinel::v1::CodeError"));
+static_assert(NamedAsGccSpellsIt<sentinel::Condition>("sentinel::v1::Condition"));
+static_assert(NamedAsGccSpellsIt<sentinel::ExceptionError>("sentinel::v1::ExceptionError"));
+
+// A kind of the user's that names itself keeps that name, even where no spelling would do.
+template <int N>
+class NamedTemplate final : public sentinel::ErrorKind<NamedTemplate<N>> {
+ public:
+  static constexpr std::string_view kSentinelKindName = "identity_test::NamedTemplate<1>";
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "named"; }
+};
+static_assert(NamedTemplate<1>{}.KindInfo().plain_name == "identity_test::NamedTemplate<1>"sv);
 static_assert(sentinel::ErrId.KindInfo().size == sizeof(sentinel::SentinelError));
 static_assert(test_kinds::Coded{1}.KindInfo().alignment == alignof(test_kinds::Coded));
 

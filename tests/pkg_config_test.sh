@@ -4,6 +4,7 @@
 #
 #   pkg_config_test.sh CXX_COMPILER STANDARD SOURCE OUTPUT VERSION [PREFIX]
 #
+# CXX_FLAGS in the environment are the build's own flags (such as -stdlib=libc++), given first.
 # STANDARD is 20, 23, ...; VERSION the package's, as SENTINEL_VERSION writes it (10203 for 1.2.3).
 # With PREFIX, the file must name that prefix as it is spelled, and pkg-config must leave out the
 # flags of the include and library directories when they are the system's, as distributions have
@@ -34,7 +35,8 @@ fi
 eval "flags=($(pkg-config --cflags --libs sentinel-errors))"
 # C++23 is c++2b to the compilers that came before its name.
 [ "$standard" = 23 ] && standard=2b
-"$compiler" -std=c++"$standard" -DEXPECTED_SENTINEL_VERSION="$version" "$source" "${flags[@]}" \
+read -ra build_flags <<<"${CXX_FLAGS:-}"
+"$compiler" "${build_flags[@]}" -std=c++"$standard" -DEXPECTED_SENTINEL_VERSION="$version" "$source" "${flags[@]}" \
   -o "$output"
 # A shared library is found where it was installed.
 LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$output"

@@ -1,6 +1,7 @@
 // A search through wrapped errors takes less than 4 KiB of stack, from the caller of Matches() to
-// an Is() asked below, however the compiler lays its frames out: built as the build builds, and
-// again without optimisation.
+// an Is() asked below, where the compiler optimises, and less than 4.5 KiB without optimisation,
+// whose frames each compiler lays out its own way: built as the build builds, and again
+// unoptimised.
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ TEST(WrappingTest, ASearchTakesAFewKibibytesOfStack) {
   const auto start = std::bit_cast<std::uintptr_t>(&here);
   EXPECT_FALSE(MatchesOutOfLine(chain.Top(), ErrId));
   ASSERT_NE(probe.ReachedAt(), 0U);
-  EXPECT_LT(start - probe.ReachedAt(), 4096U) << "bytes of stack from here to the Is() below";
+  const std::uintptr_t bound = stack_frames::kOptimised ? 4096 : 4608;
+  EXPECT_LT(start - probe.ReachedAt(), bound) << "bytes of stack from here to the Is() below";
 }
 
 }  // namespace

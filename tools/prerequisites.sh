@@ -15,6 +15,7 @@ set -euo pipefail
 declare -A probe=(
   [cmake]=cmake [make]=make [ninja-build]=ninja [g++]=g++ [clang]=clang++
   [libgtest-dev]=/usr/src/googletest/googletest/CMakeLists.txt
+  [googletest]=/usr/src/googletest/CMakeLists.txt [libc++abi-19-dev]=/usr/lib/llvm-19/lib/libc++abi.so
   [libgmock-dev]=/usr/include/gmock/gmock.h
   [libbenchmark-dev]=/usr/include/benchmark/benchmark.h
   [libabsl-dev]=/usr/include/absl/status/status.h [libexpected-dev]=/usr/include/tl/expected.hpp
@@ -39,6 +40,8 @@ packages_of() {
     propagation) echo cmake ninja-build g++ llvm-14-dev libboost-dev libabsl-dev valgrind ;;
     lint) echo clang-tidy clang-format ;;
     compilers) echo clang-16 clang-19 libc++-19-dev ;;
+    libcxx) echo cmake ninja-build clang-19 libc++-19-dev libc++abi-19-dev googletest libgmock-dev \
+      libexpected-dev valgrind strace pkgconf ;;
     *) echo "unknown preset: $1" >&2; return 1 ;;
   esac
 }

@@ -194,6 +194,7 @@ class JoinError;
 // in the cause's block owns nothing, since the block keeps the cause.
 class WrapError final : public ErrorKind<WrapError> {
  public:
+  static constexpr std::string_view kSentinelKindName = "sentinel::v1::internal::WrapError";
   // Its cause, or the value it is stacked on, was made before it. Declared ahead of the
   // constructors, where the kind's record is made and reads it.
   static constexpr bool kSentinelWrapsOnlyOlder = true;
@@ -257,6 +258,7 @@ class WrapError final : public ErrorKind<WrapError> {
 // texts, each after a line feed but the first, built when first asked.
 class JoinError final : public ErrorKind<JoinError> {
  public:
+  static constexpr std::string_view kSentinelKindName = "sentinel::v1::internal::JoinError";
   static constexpr bool kSentinelWrapsOnlyOlder = true;   // it joins Errors made before it
   static constexpr bool kSentinelEqualByIdentity = true;  // equal to itself alone
   JoinError(std::span<sentinel::Error> kept, std::span<ErrorRef> wrapped, Block& block) noexcept

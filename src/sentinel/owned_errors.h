@@ -580,6 +580,7 @@ class ErrorException : public std::exception {
 // and what holds it.
 class ExceptionError final : public ErrorKind<ExceptionError> {
  public:
+  static constexpr std::string_view kSentinelKindName = "sentinel::v1::ExceptionError";
   static constexpr bool kSentinelEqualByIdentity = true;  // equal to itself and its copies alone
   // NOLINTBEGIN(bugprone-throw-keyword-missing): it keeps an exception, and throws none
   ExceptionError(std::exception_ptr exception, std::string text) noexcept

@@ -48,20 +48,33 @@
 // whatever its visibility (see SENTINEL_IMAGE_LOCAL), and two images' records are compared by
 // what they hold:
 //   - With run-time type information, C++'s default, two records are one kind exactly when the
-//     platform's std::type_info says one type. Its mangled names tell apart what a spelling of
-//     the name may not: inline namespaces, libstdc++'s two std::string ABIs, overloads and
-//     values as template arguments.
+//     platform's std::type_info says one type, by its mangled name (never by the address of the
+//     type_info, which libc++ compares, and which two images that hide their symbols do not
+//     share). Mangled names tell apart what a spelling of the name may not: inline namespaces,
+//     libstdc++'s two std::string ABIs, overloads and values as template arguments.
 //   - What C++ makes local to one image stays a kind of its own in each image, even where the
 //     platform's type information would join it (clang's does): a kind in an unnamed
 //     namespace, a kind declared inside a function, and a template with a function or
 //     variable of internal linkage as an argument. Same-named kinds in unnamed namespaces of two
 //     images are two kinds.
 //   - Where an image was built without run-time type information (-fno-rtti), only names that
-//     can belong to one type alone are joined: SentinelError's, and, as GCC spells them, the
-//     names of kinds that are not templates and are not local. Any other kind of such an image
-//     is a kind of its own there: clang's spelling leaves inline namespaces out, and GCC's
-//     spells values as template arguments like types. A kind that is not joined across images
-//     is still matched by Is(): a SentinelError of one image matches another's by its text.
+//     can belong to one type alone are joined: the names that kinds give themselves, and, as GCC
+//     spells them, the names of kinds that are not templates and are not local. Any other kind
+//     of such an image is a kind of its own there: clang's spelling leaves inline namespaces
+//     out, and GCC's spells values as template arguments like types. A kind that is not joined
+//     across images is still matched by Is(): a SentinelError of one image matches another's by
+//     its text.
+//   - A kind names itself with a constant, which every compiler keeps in its record:
+//       class NotFound final : public sentinel::ErrorKind<NotFound> {
+//        public:
+//         static constexpr std::string_view kSentinelKindName = "store::NotFound";
+//         ...
+//     Then it is one kind across images in every build, with type information or without, by
+//     any compiler. The name must belong to that type alone, as its qualified name does; where
+//     both images have type information, the types decide all the same. The library's own kinds
+//     (SentinelError, CodeError, Condition, ExceptionError and those that Wrap() and Join()
+//     make) name themselves, so a program without type information finds and matches the
+//     errors that the library made, shared or not.
 //   - Records of two images are one kind only if they also agree on the kind's size and
 //     alignment, so that even two images that define two types under one name (breaking C++'s
 //     one-definition rule) never have one read as the other's layout.
@@ -425,6 +438,8 @@ template <class Kind>
 // Clang warns where a SentinelError is made from a temporary string.
 class SENTINEL_BORROWER SentinelError final : public ErrorKind<SentinelError> {
  public:
+  static constexpr std::string_view kSentinelKindName = "sentinel::v1::SentinelError";
+
   // A sentinel whose text is a string literal, or another array of const characters: every byte
   // of it up to its final NUL, NULs within it included (`SentinelError{"a\0b"}` has three bytes).
   template <std::size_t N>

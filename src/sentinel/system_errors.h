@@ -54,6 +54,7 @@ inline namespace v1 {
 // such file or directory".
 class Condition final : public ErrorKind<Condition> {
  public:
+  static constexpr std::string_view kSentinelKindName = "sentinel::v1::Condition";
   constexpr explicit Condition(std::errc condition) noexcept : condition_(condition) {}
 
   [[nodiscard]] constexpr std::string_view Error() const noexcept override;
@@ -83,6 +84,7 @@ class Condition final : public ErrorKind<Condition> {
 // directly only borrows its message, as a SentinelError does its text.
 class SENTINEL_BORROWER CodeError final : public ErrorKind<CodeError> {
  public:
+  static constexpr std::string_view kSentinelKindName = "sentinel::v1::CodeError";
   CodeError(std::error_code code, std::string_view message SENTINEL_LIFETIME_BOUND) noexcept
       : code_(code), message_(message) {}
 

@@ -5,14 +5,17 @@
 
 #include <sentinel/owned_errors.h>
 #include <sentinel/sentinel_errors.h>
+#include <sentinel/system_errors.h>
 #include <sentinel/version.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 static_assert(SENTINEL_VERSION == SENTINEL_VERSION_MAJOR * 10000 + SENTINEL_VERSION_MINOR * 100 +
                                       SENTINEL_VERSION_PATCH);
@@ -109,5 +112,15 @@ int main() {
                owned_code != nullptr && owned_code->Code() == 404, true);
   ok &= Expect("Join(Wrap(Coded{404}), ErrId) matches ErrId",
                sentinel::Matches(owned, sentinel::ErrId), true);
+
+  // An error of the library's own kind, made inside the library: where the library is a shared
+  // one, its record is the library's, and the program's record of the kind is its own.
+  const sentinel::Error missing = sentinel::FromErrno(ENOENT);
+  ok &= Expect(
+      "FromErrno(ENOENT) matches no_such_file_or_directory",
+      sentinel::Matches(missing, sentinel::Condition{std::errc::no_such_file_or_directory}), true);
+  const auto* errno_code = sentinel::Find<sentinel::CodeError>(missing);
+  ok &= Expect("Find<CodeError>(FromErrno(ENOENT)) is ENOENT",
+               errno_code != nullptr && errno_code->Code().value() == ENOENT, true);
   return ok ? 0 : 1;
 }

@@ -109,12 +109,17 @@ constexpr bool IsPlainName(std::string_view name) noexcept {
          name.find_first_not_of(kNameCharacters) == std::string_view::npos;
 }
 
-// The name that Kind's record keeps: SentinelError's own, or GCC's spelling where that is a
-// plain name, else nothing.
+// The name that Kind's record keeps: the one the kind gives itself (kSentinelKindName), or GCC's
+// spelling where that is a plain name, else nothing.
 template <class Kind>
 constexpr std::string_view PlainName() noexcept {
-  if constexpr (std::is_same_v<Kind, SentinelError>) {
-    return "sentinel::v1::SentinelError";
+  if constexpr (requires { Kind::kSentinelKindName; }) {
+    static_assert(std::is_convertible_v<decltype(Kind::kSentinelKindName), std::string_view>,
+                  "sentinel::ErrorKind<Kind>: a kind's kSentinelKindName is its name as a "
+                  "std::string_view constant");
+    constexpr std::string_view name = Kind::kSentinelKindName;
+    static_assert(!name.empty(), "sentinel::ErrorKind<Kind>: a kind's kSentinelKindName is empty");
+    return name;
   } else {
     constexpr std::string_view name = SpelledName<Kind>();
     return IsPlainName(name) ? name : std::string_view{};
