@@ -134,7 +134,7 @@ Kind* KindOfBase(const ErrorKind<Kind, kCountsAs...>* base);
 // Whether the call is being evaluated while compiling. The compilers' builtin, which every
 // supported compiler has, rather than std::is_constant_evaluated(): clang 14 at C++23 takes
 // libstdc++ 12's version, written with `if consteval`, to answer true at run time too.
-[[nodiscard, gnu::always_inline]] constexpr bool ConstantEvaluated() noexcept {
+[[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool ConstantEvaluated() noexcept {
   return __builtin_is_constant_evaluated();
 }
 }  // namespace internal
@@ -255,9 +255,9 @@ class ErrorValue {
   // Whether `other` is the same error: of the same kind as this one, and equal to it by the
   // kind's operator==, called as `*this == other`. A value is equal to itself without asking
   // the operator. Always false for a kind without an operator==.
-  [[nodiscard, gnu::always_inline]] constexpr bool Equals(const ErrorValue& other) const noexcept;
+  [[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Equals(const ErrorValue& other) const noexcept;
   template <internal::DerivedFromErrorValue Other>
-  [[nodiscard, gnu::always_inline]] constexpr bool Equals(const Other& other) const noexcept {
+  [[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Equals(const Other& other) const noexcept {
     static_assert(internal::ErrorOrKind<Other>::kChecked);
     return Equals(static_cast<const ErrorValue&>(other));
   }
@@ -385,7 +385,7 @@ class ErrorKind : public ErrorValue {
 //   constexpr RequestFailed kFailed{sentinel::ErrId};
 //   static_assert(sentinel::Matches(kFailed, sentinel::ErrId));    // through what it wraps
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kFailed));   // ErrId wraps nothing
-[[nodiscard, gnu::always_inline]] constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept;
+[[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept;
 
 // Find<Kind>()
 //

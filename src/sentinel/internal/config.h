@@ -57,6 +57,24 @@
 #define SENTINEL_OWNER
 #endif
 
+// SENTINEL_INTERNAL_NOINLINE keeps a function a call of its own, and SENTINEL_INTERNAL_PURE says
+// that a function changes nothing and reads only its arguments and what they point to (see
+// SENTINEL_INTERNAL_ALWAYS_INLINE below for the functions inlined wherever they are called). Spelled as each compiler knows
+// them, and empty on a compiler that knows none, so that no compiler warns of an attribute it
+// does not know (MSVC's C5030, an error under /WX).
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::noinline)
+#define SENTINEL_INTERNAL_NOINLINE [[gnu::noinline]]
+#elif defined(__has_cpp_attribute) && __has_cpp_attribute(msvc::noinline)
+#define SENTINEL_INTERNAL_NOINLINE [[msvc::noinline]]
+#else
+#define SENTINEL_INTERNAL_NOINLINE
+#endif
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::pure)
+#define SENTINEL_INTERNAL_PURE [[gnu::pure]]
+#else
+#define SENTINEL_INTERNAL_PURE
+#endif
+
 // SENTINEL_INTERNAL_INLINE_WHEN_OPTIMISED marks a function that optimised code inlines where the
 // compiler would not; unoptimised code keeps it a call, since there inlining only joins the
 // frames of every copy into one, and their stack with them.
@@ -139,8 +157,9 @@
 
 // SENTINEL_INTERNAL_ALWAYS_INLINE marks the functions whose code differs between checked and
 // unchecked translation units and that cannot be declared in a namespace of their own (a
-// constructor of Error), so that no translation unit's copy is ever called by another's, and
-// the few steps of a failure's way up that must cost no call (Fail(), the macros' return).
+// constructor of Error), so that no translation unit's copy is ever called by another's, the
+// few steps of a failure's way up that must cost no call (Fail(), the macros' return), and the
+// steps of matching that are cheaper than a call (Matches(), Equals()).
 #if defined(__GNUC__) || defined(__clang__)
 #define SENTINEL_INTERNAL_ALWAYS_INLINE [[gnu::always_inline]]
 #else

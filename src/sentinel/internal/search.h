@@ -320,7 +320,7 @@ SENTINEL_RAW_MEMORY_END
 // loop can come back to, and the list of the last one, `last_list`, which is walked first. Kept out
 // of line, with the table that it needs, so that a search that stays within a short chain never
 // sets up that table.
-[[gnu::noinline]] constexpr const ErrorValue* SearchBelowChain(
+SENTINEL_INTERNAL_NOINLINE constexpr const ErrorValue* SearchBelowChain(
     std::span<const ErrorValue* const> chain, std::span<const ErrorRef> last_list,
     const Question& question) noexcept {
   Reached reached{chain};
@@ -354,7 +354,7 @@ SENTINEL_RAW_MEMORY_END
 // an error marked at steps that double, at the cost of asking a few of its errors twice. Out of
 // line, so that the search of a short chain stays small.
 template <std::derived_from<Question> Asked, std::size_t kShortChain>
-[[gnu::noinline]] constexpr const ErrorValue* SearchPastShortChain(
+SENTINEL_INTERNAL_NOINLINE constexpr const ErrorValue* SearchPastShortChain(
     std::array<const ErrorValue*, kShortChain>& chain, std::size_t may_loop_back,
     const Asked& question) noexcept {
   const ErrorValue* loop_mark = chain.back();
@@ -498,7 +498,7 @@ class OfKind final : public Question {
 // The nearest error of kind Kind below `err`, for Find(): out of line, so that the caller's code
 // stays small and the search's own is laid out for the search alone.
 template <class Kind>
-[[gnu::noinline]] constexpr const ErrorValue* FindBelow(const ErrorValue& err) noexcept {
+SENTINEL_INTERNAL_NOINLINE constexpr const ErrorValue* FindBelow(const ErrorValue& err) noexcept {
   return SearchWrapped(err, OfKind<Kind>{});
 }
 
@@ -557,7 +557,7 @@ class FirstOfTargets final : public Question {
 
 // Matches() for two errors, neither empty, of any kinds. Kept out of line, so that what
 // Matches() decides inline stays small.
-[[gnu::noinline]] constexpr bool MatchesAnyKind(const ErrorValue& err,
+SENTINEL_INTERNAL_NOINLINE constexpr bool MatchesAnyKind(const ErrorValue& err,
                                                 const ErrorValue& target) noexcept {
   if (MatchesAt(err, target)) {
     return true;
