@@ -59,9 +59,9 @@
 
 // SENTINEL_INTERNAL_NOINLINE keeps a function a call of its own, and SENTINEL_INTERNAL_PURE says
 // that a function changes nothing and reads only its arguments and what they point to (see
-// SENTINEL_INTERNAL_ALWAYS_INLINE below for the functions inlined wherever they are called). Spelled as each compiler knows
-// them, and empty on a compiler that knows none, so that no compiler warns of an attribute it
-// does not know (MSVC's C5030, an error under /WX).
+// SENTINEL_INTERNAL_ALWAYS_INLINE below for the functions inlined wherever they are called).
+// Spelled as each compiler knows them, and empty on a compiler that knows none, so that no
+// compiler warns of an attribute it does not know (MSVC's C5030, an error under /WX).
 #if defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::noinline)
 #define SENTINEL_INTERNAL_NOINLINE [[gnu::noinline]]
 #elif defined(__has_cpp_attribute) && __has_cpp_attribute(msvc::noinline)
