@@ -255,9 +255,11 @@ class ErrorValue {
   // Whether `other` is the same error: of the same kind as this one, and equal to it by the
   // kind's operator==, called as `*this == other`. A value is equal to itself without asking
   // the operator. Always false for a kind without an operator==.
-  [[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Equals(const ErrorValue& other) const noexcept;
+  [[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Equals(
+      const ErrorValue& other) const noexcept;
   template <internal::DerivedFromErrorValue Other>
-  [[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Equals(const Other& other) const noexcept {
+  [[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Equals(
+      const Other& other) const noexcept {
     static_assert(internal::ErrorOrKind<Other>::kChecked);
     return Equals(static_cast<const ErrorValue&>(other));
   }
@@ -385,7 +387,8 @@ class ErrorKind : public ErrorValue {
 //   constexpr RequestFailed kFailed{sentinel::ErrId};
 //   static_assert(sentinel::Matches(kFailed, sentinel::ErrId));    // through what it wraps
 //   static_assert(!sentinel::Matches(sentinel::ErrId, kFailed));   // ErrId wraps nothing
-[[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Matches(ErrorRef err, ErrorRef target) noexcept;
+[[nodiscard]] SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool Matches(ErrorRef err,
+                                                                     ErrorRef target) noexcept;
 
 // Find<Kind>()
 //

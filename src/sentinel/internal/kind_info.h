@@ -214,7 +214,7 @@ SENTINEL_IMAGE_LOCAL inline constexpr ErrorKindInfo kKindInfo = MakeKindInfo<Kin
 // records from two images, and matching inlines everything it asks more often. Pure: it changes
 // nothing, which lets the compiler keep what it knows of the values around a call.
 SENTINEL_INTERNAL_PURE SENTINEL_API bool SameKindAcrossImages(const ErrorKindInfo& lhs,
-                                                     const ErrorKindInfo& rhs) noexcept;
+                                                              const ErrorKindInfo& rhs) noexcept;
 
 // Whether two records are of one kind: the same record, or records of two images of one kind.
 constexpr bool OneKind(const ErrorKindInfo& lhs, const ErrorKindInfo& rhs) noexcept {
@@ -234,7 +234,7 @@ SENTINEL_RAW_MEMORY_BEGIN
 // sentinels' are, are compared as two words each that may overlap, without a call.
 template <class Word>
 SENTINEL_INTERNAL_ALWAYS_INLINE inline bool SameEnds(const char* lhs, const char* rhs,
-                                            std::size_t size) noexcept {
+                                                     std::size_t size) noexcept {
   const auto word = [](const char* at) {
     Word value = 0;
     std::char_traits<char>::copy(reinterpret_cast<char*>(&value), at, sizeof(Word));  // NOLINT
@@ -288,12 +288,12 @@ constexpr bool IsTheTarget(const ErrorValue& err, const ErrorValue& target) noex
 // Rule 2 for two values whose records are of two images: of one kind, and equal. Out of line, in
 // sentinel_errors.cpp, as SameKindAcrossImages() is.
 SENTINEL_INTERNAL_PURE SENTINEL_API bool EqualAcrossImages(const ErrorValue& lhs,
-                                                  const ErrorValue& rhs) noexcept;
+                                                           const ErrorValue& rhs) noexcept;
 
 // Whether `target` is one of the errors that `kind` declares it counts as. Kept out of line: most
 // kinds declare none, and matching inlines what it asks of them.
 SENTINEL_INTERNAL_NOINLINE constexpr bool CountsAs(const ErrorKindInfo& kind,
-                                          const ErrorValue& target) noexcept {
+                                                   const ErrorValue& target) noexcept {
   // A loop, not std::ranges::any_of: <algorithm> would add about half again to the compile time
   // of every file that includes the library.
   for (const ErrorValue* counted_as : kind.counts_as) {  // NOLINT(readability-use-anyofallof)

@@ -558,7 +558,7 @@ class FirstOfTargets final : public Question {
 // Matches() for two errors, neither empty, of any kinds. Kept out of line, so that what
 // Matches() decides inline stays small.
 SENTINEL_INTERNAL_NOINLINE constexpr bool MatchesAnyKind(const ErrorValue& err,
-                                                const ErrorValue& target) noexcept {
+                                                         const ErrorValue& target) noexcept {
   if (MatchesAt(err, target)) {
     return true;
   }
