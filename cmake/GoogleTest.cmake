@@ -2,12 +2,7 @@
 # package where there is one with both; otherwise, and always when cross-compiling or building
 # with LLVM's standard library (which the installed package was not built with), built from the
 # sources that Debian's googletest package installs. Never downloaded.
-include(CheckCXXSourceCompiles)
-check_cxx_source_compiles("#include <version>
-#ifndef _LIBCPP_VERSION
-#error not libc++
-#endif
-int main() {}" SENTINEL_WITH_LIBCXX)
+# (SENTINEL_WITH_LIBCXX is found by sentinel_missing_test_tools(), in TestTools.cmake.)
 if(NOT CMAKE_CROSSCOMPILING AND NOT SENTINEL_WITH_LIBCXX)
   find_package(GTest CONFIG QUIET)
 endif()
