@@ -15,8 +15,11 @@ if(NOT TARGET GTest::gtest_main)
       "install Debian's googletest package or set SENTINEL_GOOGLETEST_SOURCES.")
   endif()
   set(INSTALL_GTEST OFF)
+  if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.25)
+    set(as_system SYSTEM)  # its headers' warnings are not the project's
+  endif()
   add_subdirectory(${SENTINEL_GOOGLETEST_SOURCES} ${PROJECT_BINARY_DIR}/googletest
-    EXCLUDE_FROM_ALL SYSTEM)
+    EXCLUDE_FROM_ALL ${as_system})
 endif()
 if(NOT TARGET GTest::gmock)
   message(FATAL_ERROR "GoogleTest was found without gMock: install Debian's libgmock-dev package "

@@ -1,7 +1,8 @@
 # What `cmake --install` puts into the prefix: the error library (its headers under
 # include/sentinel/, and the library, static or shared as BUILD_SHARED_LIBS says) as the CMake
 # package SentinelErrors, with target SentinelErrors::sentinel_errors, and as the pkg-config
-# package sentinel-errors; and the sentinel-match program, where it is built.
+# package sentinel-errors; its licence, in share/doc/sentinel-errors/; and the sentinel-match
+# program, where it is built.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,6 +21,9 @@ endforeach()
 if(TARGET sentinel-match)
   install(TARGETS sentinel-match RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The licence goes with every install of the library, as its terms ask.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sentinel-errors)
 
 install(EXPORT SentinelErrorsTargets NAMESPACE SentinelErrors:: DESTINATION ${package_dir})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/SentinelErrorsConfig.cmake.in

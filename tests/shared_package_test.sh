@@ -23,6 +23,8 @@ cmake --install "$work/build" --prefix "$work/installed"
 mv "$work/installed" "$work/moved"
 
 [ ! -e "$work/moved/bin/sentinel-match" ] || fail "the program was installed"
+cmp -s "$source_dir/LICENSE" "$work/moved/share/doc/sentinel-errors/LICENSE" ||
+  fail "the licence was not installed in share/doc/sentinel-errors"
 library=$(find "$work/moved/lib" -name 'libsentinel_errors.so.*' -type f)
 [ -n "$library" ] || fail "no shared library was installed"
 exported=$("${NM:-nm}" -DC --defined-only "$library")
