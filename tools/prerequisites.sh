@@ -5,10 +5,10 @@
 #
 # PRESET is a preset of CMakePresets.json (program needs only a compiler, CMake and make), bench
 # for what bench/whole_run.sh measures with, propagation for the peers of bench/propagation.sh,
-# lint for clang-tidy and clang-format, or compilers for the newer clang versions (and LLVM's
-# standard library) that the header is also checked with. On Debian or Ubuntu the
-# missing packages are installed with apt-get, through sudo when not root. Elsewhere the missing
-# ones are named, and the script stops.
+# lint for clang-tidy and clang-format, abi for tools/abi-check.sh, or compilers for the newer
+# clang versions (and LLVM's standard library) that the header is also checked with. On Debian or
+# Ubuntu the missing packages are installed with apt-get, through sudo when not root. Elsewhere
+# the missing ones are named, and the script stops.
 set -euo pipefail
 
 # Debian packages, each with what shows that it is there: a command, or a file.
@@ -24,7 +24,7 @@ declare -A probe=(
   [g++-mingw-w64-x86-64]=x86_64-w64-mingw32-g++-posix [wine]=wine [wine64]=wine64
   [clang-tidy]=clang-tidy [clang-format]=clang-format [hyperfine]=hyperfine
   [clang-16]=clang++-16 [clang-19]=clang++-19 [libc++-19-dev]=/usr/lib/llvm-19/include/c++/v1/format
-  [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
+  [abigail-tools]=abidiff [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
   [libboost-dev]=/usr/include/boost/outcome/std_result.hpp
 )
 
@@ -39,6 +39,7 @@ packages_of() {
     bench) echo valgrind hyperfine ;;
     propagation) echo cmake ninja-build g++ llvm-14-dev libboost-dev libabsl-dev valgrind ;;
     lint) echo clang-tidy clang-format ;;
+    abi) echo cmake ninja-build g++ abigail-tools ;;
     compilers) echo clang-16 clang-19 libc++-19-dev ;;
     libcxx) echo cmake ninja-build clang-19 libc++-19-dev libc++abi-19-dev googletest libgmock-dev \
       libexpected-dev valgrind strace pkgconf ;;
