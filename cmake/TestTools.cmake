@@ -32,7 +32,7 @@ int main() {}" SENTINEL_WITH_LIBCXX)
   endif()
   if(NOT CMAKE_CROSSCOMPILING AND NOT SENTINEL_SANITIZERS)
     list(APPEND programs "valgrind valgrind" "pkg-config pkgconf")
-    if(NOT WIN32 AND NOT SENTINEL_WITH_LIBCXX)
+    if(NOT WIN32 AND NOT SENTINEL_WITH_LIBCXX)  # natively, as above
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         list(APPEND programs "clang++ clang")
       else()

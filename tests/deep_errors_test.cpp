@@ -21,6 +21,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -31,7 +32,9 @@ constexpr std::size_t kSmallStack = std::size_t{64} << 10U;
 
 constexpr int kLevels = 1'000'000;
 
-// Runs `work` on a thread of its own whose stack is `stack_size` bytes, and waits for it.
+// Runs `work` on a thread of its own whose stack is `stack_size` bytes, or the least the platform
+// gives a thread where that is more (128 KiB on aarch64, whose pages may be of 64 KiB), and waits
+// for it.
 void OnSmallStack(std::size_t stack_size, const std::function<void()>& work) {
 #if defined(_WIN32)
   HANDLE thread = CreateThread(
@@ -46,6 +49,8 @@ void OnSmallStack(std::size_t stack_size, const std::function<void()>& work) {
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
 #else
+  const long least = sysconf(_SC_THREAD_STACK_MIN);
+  stack_size = std::max(stack_size, least > 0 ? static_cast<std::size_t>(least) : 0);
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_size), 0);

@@ -272,12 +272,12 @@ Graph FromBytes(std::span<const std::uint8_t> bytes) {
   return graph;
 }
 
-std::uint64_t RandomGraphs::Below(std::uint64_t bound) {
-  // splitmix64: the same numbers on every platform
+std::size_t RandomGraphs::Below(std::size_t bound) {
+  // splitmix64: the same numbers on every platform, 32-bit ones too
   std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
   z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
   z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
-  return (z ^ (z >> 31U)) % bound;
+  return static_cast<std::size_t>((z ^ (z >> 31U)) % bound);
 }
 
 Node RandomGraphs::RandomNode(std::size_t node_count) {
@@ -285,7 +285,7 @@ Node RandomGraphs::RandomNode(std::size_t node_count) {
   node.sentinel = Below(5) == 0;
   node.text = Below(kTextCount);
   node.value = static_cast<int>(Below(4));
-  const std::uint64_t answer = Below(12);
+  const std::size_t answer = Below(12);
   node.is = answer < 9 ? IsAnswer::kNo : answer < 11 ? IsAnswer::kSameText : IsAnswer::kYes;
   if (!node.sentinel) {
     for (std::uint64_t wraps = Below(4); wraps > 0; --wraps) {

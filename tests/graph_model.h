@@ -75,7 +75,7 @@ class RandomGraphs {
   Node Target();  // an error to match graphs against, which wraps nothing
 
  private:
-  std::uint64_t Below(std::uint64_t bound);  // uniform enough in [0, bound)
+  std::size_t Below(std::size_t bound);  // uniform enough in [0, bound)
   Node RandomNode(std::size_t node_count);
   Graph Small();
   Graph Chain();

@@ -1,7 +1,7 @@
 // A search through wrapped errors takes less than 4 KiB of stack, from the caller of Matches() to
-// an Is() asked below, where the compiler optimises, and less than 4.5 KiB without optimisation,
-// whose frames each compiler lays out its own way: built as the build builds, and again
-// unoptimised.
+// an Is() asked below, where the compiler optimises, and less than 5 KiB without optimisation,
+// whose frames each compiler and each architecture lay out their own way (s390x's carry a save
+// area of 160 bytes each): built as the build builds, and again unoptimised.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(WrappingTest, ASearchTakesAFewKibibytesOfStack) {
   const auto start = std::bit_cast<std::uintptr_t>(&here);
   EXPECT_FALSE(MatchesOutOfLine(chain.Top(), ErrId));
   ASSERT_NE(probe.ReachedAt(), 0U);
-  const std::uintptr_t bound = stack_frames::kOptimised ? 4096 : 4608;
+  const std::uintptr_t bound = stack_frames::kOptimised ? 4096 : 5120;
   EXPECT_LT(start - probe.ReachedAt(), bound) << "bytes of stack from here to the Is() below";
 }
 

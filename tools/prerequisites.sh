@@ -24,7 +24,8 @@ declare -A probe=(
   [g++-mingw-w64-x86-64]=x86_64-w64-mingw32-g++-posix [wine]=wine [wine64]=wine64
   [clang-tidy]=clang-tidy [clang-format]=clang-format [hyperfine]=hyperfine
   [clang-16]=clang++-16 [clang-19]=clang++-19 [libc++-19-dev]=/usr/lib/llvm-19/include/c++/v1/format
-  [abigail-tools]=abidiff [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
+  [abigail-tools]=abidiff [qemu-user]=qemu-s390x [g++-i686-linux-gnu]=i686-linux-gnu-g++
+  [g++-aarch64-linux-gnu]=aarch64-linux-gnu-g++ [g++-s390x-linux-gnu]=s390x-linux-gnu-g++ [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
   [libboost-dev]=/usr/include/boost/outcome/std_result.hpp
 )
 
@@ -40,6 +41,9 @@ packages_of() {
     propagation) echo cmake ninja-build g++ llvm-14-dev libboost-dev libabsl-dev valgrind ;;
     lint) echo clang-tidy clang-format ;;
     abi) echo cmake ninja-build g++ abigail-tools ;;
+    i686) echo cmake ninja-build g++-i686-linux-gnu googletest strace ;;
+    aarch64) echo cmake ninja-build g++-aarch64-linux-gnu qemu-user googletest strace ;;
+    s390x) echo cmake ninja-build g++-s390x-linux-gnu qemu-user googletest strace ;;
     compilers) echo clang-16 clang-19 libc++-19-dev ;;
     libcxx) echo cmake ninja-build clang-19 libc++-19-dev libc++abi-19-dev googletest libgmock-dev \
       libexpected-dev valgrind strace pkgconf ;;
