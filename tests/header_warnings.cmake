@@ -1,11 +1,11 @@
 # Compiles header_warnings.cpp, which puts every part of the headers to work, the code of the
-# README and testing_header.cpp, which uses the GoogleTest matchers, as users would build them, with each compiler given, and fails if any compile warns:
+# README and of docs/, and testing_header.cpp, which uses the GoogleTest matchers, as users
+# would build them, with each compiler given, and fails if any compile warns:
 #   - under the project's own warnings, at every optimisation level, with and without the
 #     address and undefined-behaviour sanitizers (and the consumer project's program too);
 #   - under the warnings that users' builds turn on (cmake/Warnings.cmake), with -Werror, at -O0,
 #     -O2 and -O3 (CMake's Release), in C++20 and C++23, and without exceptions and RTTI.
-# The README's examples are taken from its ```cpp blocks: a block that opens with an #include
-# begins a file of its own, and the blocks after it, up to the next such block, go on in it.
+# The examples are the documents' ```cpp blocks (see doc_examples.cmake).
 #
 #   cmake -DCOMPILERS="g++;clang++" [-DWORK_DIR=dir] -P header_warnings.cmake
 #
@@ -16,36 +16,10 @@ if(NOT DEFINED WORK_DIR)
   set(WORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/header_warnings)
 endif()
 
-# The README's examples, one file each.
+# The examples of the README and of docs/, one file each.
 file(REMOVE_RECURSE ${WORK_DIR})
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../README.md readme_lines)
-set(examples "")
-set(in_block FALSE)
-set(block_opens FALSE)
-foreach(line IN LISTS readme_lines)
-  if(line STREQUAL "```cpp")
-    set(in_block TRUE)
-    set(block_opens TRUE)
-  elseif(in_block AND line STREQUAL "```")
-    set(in_block FALSE)
-  elseif(in_block)
-    if(block_opens AND line MATCHES "^#include")
-      list(LENGTH examples count)
-      set(example ${WORK_DIR}/readme_example_${count}.cpp)
-      list(APPEND examples ${example})
-      file(WRITE ${example} "")
-    endif()
-    set(block_opens FALSE)
-    if(NOT example)
-      message(FATAL_ERROR "README.md: its first ```cpp block does not open with an #include")
-    endif()
-    file(APPEND ${example} "${line}\n")
-  endif()
-endforeach()
-list(LENGTH examples example_count)
-if(example_count EQUAL 0)
-  message(FATAL_ERROR "README.md has no ```cpp block")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/doc_examples.cmake)
+sentinel_doc_examples(${WORK_DIR} examples)
 
 set(failures 0)
 # compile(SOURCE FLAGS...): compiles SOURCE, and counts a failure if the compiler says anything.
@@ -82,13 +56,13 @@ foreach(compiler IN LISTS COMPILERS)
   foreach(source IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/header_warnings.cpp ${examples})
     set(flags ${users_warnings})
     # A program's main() can read its arguments only by indexing argv, which clang's
-    # -Wunsafe-buffer-usage refuses in any program: the README's tool is spared that warning
+    # -Wunsafe-buffer-usage refuses in any program: the documents' tool is spared that warning
     # alone (clang 14 does not know it).
     if(compiler MATCHES "clang" AND NOT source MATCHES "header_warnings.cpp$")
       list(APPEND flags -Wno-unknown-warning-option -Wno-unsafe-buffer-usage)
     endif()
     # GoogleTest's TEST() registers each test from a global constructor, which clang's
-    # -Wglobal-constructors warns of in every test program: the README's test is spared it.
+    # -Wglobal-constructors warns of in every test program: the documents' test is spared it.
     file(READ ${source} source_text)
     if(compiler MATCHES "clang" AND source_text MATCHES "#include <gtest/gtest.h>")
       list(APPEND flags -Wno-global-constructors)

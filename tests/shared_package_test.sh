@@ -33,15 +33,16 @@ echo "$exported"
 strays=$(grep -Ev '^[0-9a-f]+ T (_init|_fini)$' <<<"$exported" |
   grep -Ev '^[0-9a-f]+ T sentinel::v1::' || true)
 [ -z "$strays" ] || fail "exports beyond the library's functions:"$'\n'"$strays"
-# The README says how many there are, and how many of them are internal ones that the headers'
-# inline code calls: as counted here.
+# The documentation says how many there are, and how many of them are internal ones that the
+# headers' inline code calls: as counted here.
 functions=$(grep -cE ' T sentinel::v1::' <<<"$exported")
 internal=$(grep -cE ' T sentinel::v1::internal::' <<<"$exported")
-readme=$(tr -s ' \n' ' ' <"$source_dir/README.md")
-grep -qF "shared library exports $functions functions" <<<"$readme" ||
-  fail "the README does not say that the shared library exports $functions functions"
-grep -qF "$internal in \`sentinel::v1::internal\`" <<<"$readme" ||
-  fail "the README does not say that $internal of them are in sentinel::v1::internal"
+document=$source_dir/docs/building-and-platforms.md
+said=$(tr -s ' \n' ' ' <"$document")
+grep -qF "shared library exports $functions functions" <<<"$said" ||
+  fail "$document does not say that the shared library exports $functions functions"
+grep -qF "$internal in \`sentinel::v1::internal\`" <<<"$said" ||
+  fail "$document does not say that $internal of them are in sentinel::v1::internal"
 
 PKG_CONFIG_PATH="$work/moved/lib/pkgconfig" bash "$tests/pkg_config_test.sh" "$compiler" \
   "$standard" "$tests/consumer/consumer.cpp" "$work/consumer" "$version"

@@ -1,0 +1,42 @@
+# sentinel_doc_examples(WORK_DIR RESULT): writes the examples of the README and of docs/ into
+# WORK_DIR, one file each, and gives their paths in RESULT. The examples are the documents'
+# ```cpp blocks: a block that opens with an #include begins a file of its own, and the blocks
+# after it in the same document, up to the next such block, go on in it; each document's first
+# block opens one.
+function(sentinel_doc_examples work_dir result)
+  file(GLOB documents ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../README.md
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../docs/*.md)
+  file(MAKE_DIRECTORY ${work_dir})
+  set(examples "")
+  foreach(document IN LISTS documents)
+    # Each line is one element, its semicolons escaped, as long as the list is not expanded.
+    file(STRINGS ${document} document_lines)
+    set(example "")
+    set(in_block FALSE)
+    set(block_opens FALSE)
+    foreach(line IN LISTS document_lines)
+      if(line STREQUAL "```cpp")
+        set(in_block TRUE)
+        set(block_opens TRUE)
+      elseif(in_block AND line STREQUAL "```")
+        set(in_block FALSE)
+      elseif(in_block)
+        if(block_opens AND line MATCHES "^#include")
+          list(LENGTH examples count)
+          set(example ${work_dir}/doc_example_${count}.cpp)
+          list(APPEND examples ${example})
+          file(WRITE ${example} "")
+        endif()
+        set(block_opens FALSE)
+        if(NOT example)
+          message(FATAL_ERROR "${document}: its first ```cpp block does not open with an #include")
+        endif()
+        file(APPEND ${example} "${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT examples)
+    message(FATAL_ERROR "the README and docs/ have no ```cpp block")
+  endif()
+  set(${result} ${examples} PARENT_SCOPE)
+endfunction()
