@@ -21,6 +21,19 @@ endforeach()
 if(TARGET sentinel-match)
   install(TARGETS sentinel-match RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# A DLL that MinGW's GCC builds loads the GCC runtime's DLLs, which Windows machines lack: they
+# are installed beside it, from the compiler's own tree.
+get_target_property(installed_type sentinel_errors TYPE)
+if(MINGW AND installed_type STREQUAL "SHARED_LIBRARY")
+  foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${dll_path}" AND EXISTS "${dll_path}")
+      install(FILES ${dll_path} DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+  endforeach()
+endif()
+
 # The licence goes with every install of the library, as its terms ask.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sentinel-errors)
