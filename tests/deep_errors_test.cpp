@@ -49,7 +49,7 @@ void OnSmallStack(std::size_t stack_size, const std::function<void()>& work) {
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
 #else
-  const long least = sysconf(_SC_THREAD_STACK_MIN);
+  const auto least = sysconf(_SC_THREAD_STACK_MIN);
   stack_size = std::max(stack_size, least > 0 ? static_cast<std::size_t>(least) : 0);
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
