@@ -1,16 +1,8 @@
-# Cross-compiling for Linux on aarch64 with Debian's aarch64-linux-gnu cross compiler. The programs it
-# builds run here under qemu-user, which finds the target's C and C++ libraries in
+# Cross-compiling for Linux on aarch64 with Debian's aarch64-linux-gnu cross compiler. The
+# programs it builds run here under qemu-user, which finds the target's C and C++ libraries in
 # /usr/aarch64-linux-gnu.
-set(CMAKE_SYSTEM_NAME Linux)
+set(SENTINEL_CROSS_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)

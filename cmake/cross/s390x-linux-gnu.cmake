@@ -1,16 +1,8 @@
-# Cross-compiling for Linux on s390x with Debian's s390x-linux-gnu cross compiler. The programs it
-# builds run here under qemu-user, which finds the target's C and C++ libraries in
+# Cross-compiling for Linux on s390x with Debian's s390x-linux-gnu cross compiler. The
+# programs it builds run here under qemu-user, which finds the target's C and C++ libraries in
 # /usr/s390x-linux-gnu.
-set(CMAKE_SYSTEM_NAME Linux)
+set(SENTINEL_CROSS_TRIPLE s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
