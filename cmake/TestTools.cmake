@@ -1,7 +1,8 @@
 # sentinel_missing_test_tools(RESULT): the tools and libraries that this build's tests need and
 # this machine lacks, each as "what (Debian's package)", in RESULT; empty when all are there. The
 # tests ask for the same ones, and stop configuring where one is missing; this lets a build whose
-# tests were not asked for leave them out instead.
+# tests were not asked for leave them out instead. Each is found into the cache variable that
+# the tests read (STRACE, SENTINEL_TL_EXPECTED_DIR, ...), so that it is looked for once.
 function(sentinel_missing_test_tools result)
   set(missing "")
   include(CheckCXXSourceCompiles)
@@ -26,25 +27,26 @@ int main() {}" SENTINEL_WITH_LIBCXX)
       list(APPEND missing "tl/expected.hpp (libexpected-dev)")
     endif()
   endif()
-  set(programs "strace strace")
+  # Each as "VARIABLE name package", as the tests' sentinel_require_program() calls name them.
+  set(programs "STRACE strace strace")
   if(DEFINED WINE_ENVIRONMENT)
-    list(APPEND programs "wine wine")
+    list(APPEND programs "WINE wine wine" "WINESERVER wineserver wine")
   endif()
   if(NOT CMAKE_CROSSCOMPILING AND NOT SENTINEL_SANITIZERS)
-    list(APPEND programs "valgrind valgrind" "pkg-config pkgconf")
+    list(APPEND programs "VALGRIND valgrind valgrind" "PKG_CONFIG pkg-config pkgconf")
     if(NOT WIN32 AND NOT SENTINEL_WITH_LIBCXX)  # natively, as above
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        list(APPEND programs "clang++ clang")
+        list(APPEND programs "OTHER_CXX clang++ clang")
       else()
-        list(APPEND programs "g++ g++")
+        list(APPEND programs "OTHER_CXX g++ g++")
       endif()
     endif()
   endif()
   foreach(entry IN LISTS programs)
     separate_arguments(entry)
-    list(GET entry 0 name)
-    list(GET entry 1 package)
-    string(MAKE_C_IDENTIFIER "SENTINEL_TOOL_${name}" variable)
+    list(GET entry 0 variable)
+    list(GET entry 1 name)
+    list(GET entry 2 package)
     find_program(${variable} ${name})
     if(NOT ${variable})
       list(APPEND missing "${name} (${package})")

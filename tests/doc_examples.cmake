@@ -2,10 +2,13 @@
 # WORK_DIR, one file each, and gives their paths in RESULT. The examples are the documents'
 # ```cpp blocks: a block that opens with an #include begins a file of its own, and the blocks
 # after it in the same document, up to the next such block, go on in it; each document's first
-# block opens one.
+# block opens one. In a project (not a script), a change to a document configures again.
 function(sentinel_doc_examples work_dir result)
   file(GLOB documents ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../README.md
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../docs/*.md)
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${documents})
+  endif()
   file(MAKE_DIRECTORY ${work_dir})
   set(examples "")
   foreach(document IN LISTS documents)
