@@ -18,18 +18,21 @@ inline namespace v1 {
 
 namespace internal {
 
+Error CodeErrorWithText(std::error_code code, std::string_view text, SourceLocation where) {
+  return internal::Own<CodeError>(
+      text.size(),
+      [&](void* value, std::byte* extra) {
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
+        return ::new (value) CodeError(code, internal::KeepText(extra, text));
+      },
+      where);
+}
+
 Error FromErrorCodeAt(std::error_code code, SourceLocation where) {
   if (!code) {
     return {};
   }
-  const std::string message = code.message();
-  return internal::Own<CodeError>(
-      message.size(),
-      [&](void* value, std::byte* extra) {
-        // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
-        return ::new (value) CodeError(code, internal::KeepText(extra, message));
-      },
-      where);
+  return CodeErrorWithText(code, code.message(), where);
 }
 
 #if defined(_WIN32)

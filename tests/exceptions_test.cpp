@@ -1,15 +1,20 @@
 // Errors and exceptions, both ways: an error thrown as an ErrorException and caught back as the
-// same error, and any other exception caught as an ExceptionError that can rethrow it.
+// same error, a std::system_error caught as the CodeError of its code, any other exception
+// caught as an ExceptionError that can rethrow it, each with its type's name, and nested
+// exceptions caught as one error for each level.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "sentinel/owned_errors.h"
+#include "sentinel/system_errors.h"
 #include "test_kinds.h"
 
 namespace {
@@ -17,6 +22,8 @@ namespace {
 using sentinel::Error;
 
 inline constexpr sentinel::SentinelError kNotFound{"not found"};
+inline constexpr sentinel::Condition kNoSuchFile{std::errc::no_such_file_or_directory};
+inline constexpr sentinel::Condition kDenied{std::errc::permission_denied};
 
 // What `thrower` throws, caught as an error, and the exception itself.
 struct Caught {
@@ -89,6 +96,95 @@ TEST(ExceptionsTest, AnExceptionErrorRethrowsItsException) {
     rethrown = exception.what();
   }
   EXPECT_EQ(rethrown, "disk on fire");
+}
+
+// A std::system_error, and what derives from it, keeps its code: the error matches what the code
+// is equivalent to, as an error from FromErrorCode() does, with the exception's what() as its
+// text; and every exception but an ErrorException is named by its type.
+TEST(ExceptionsTest, ASystemErrorBecomesTheCodeErrorOfItsCodeAndEachExceptionKeepsItsTypesName) {
+  const Caught from_code = Catch([] {
+    throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "open /x");
+  });
+  EXPECT_TRUE(sentinel::Matches(from_code.err, kNoSuchFile));
+  EXPECT_FALSE(sentinel::Matches(from_code.err, kDenied));
+  const auto* code = sentinel::Find<sentinel::CodeError>(from_code.err);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->Code(), std::make_error_code(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(from_code.err->Error(),
+            std::string_view(std::system_error(code->Code(), "open /x").what()));
+  EXPECT_TRUE(sentinel::Matches(from_code.err, sentinel::FromErrno(ENOENT)));
+
+  struct Case {
+    const char* name;
+    void (*thrower)();
+    const char* type;
+  };
+  const std::array<Case, 3> cases{{
+      {"system_error", [] { throw std::system_error(std::make_error_code(std::errc::io_error)); },
+       "std::system_error"},
+      {"runtime_error", [] { throw std::runtime_error("disk on fire"); }, "std::runtime_error"},
+      {"int", [] { throw 7; }, "int"},
+  }};
+  for (const Case& c : cases) {
+    const Caught caught = Catch(c.thrower);
+    const auto* type = sentinel::Find<sentinel::ExceptionType>(caught.err);
+    ASSERT_NE(type, nullptr) << c.name;
+    EXPECT_EQ(type->value, c.type) << c.name;
+    EXPECT_NE(sentinel::Verbose(caught.err).Text().find(c.type), std::string::npos) << c.name;
+  }
+  const Caught own = Catch([] { sentinel::ThrowIfError(sentinel::Error(kNotFound)); });
+  EXPECT_EQ(sentinel::Find<sentinel::ExceptionType>(own.err), nullptr);
+}
+
+// Each level of a nested exception is an error of its own: the outer one's text first, then the
+// inner ones', as wraps read; the outer exception is the nearest to rethrow, and the innermost
+// code still matches its condition.
+TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
+  const Caught caught = Catch([] {
+    try {
+      try {
+        throw std::system_error(std::make_error_code(std::errc::permission_denied), "open /x");
+      } catch (...) {
+        std::throw_with_nested(std::runtime_error("reading the config"));
+      }
+    } catch (...) {
+      std::throw_with_nested(std::logic_error("starting"));
+    }
+  });
+  const std::string inner =
+      std::system_error(std::make_error_code(std::errc::permission_denied), "open /x").what();
+  EXPECT_EQ(caught.err->Error(), "starting: reading the config: " + inner);
+  EXPECT_TRUE(sentinel::Matches(caught.err, kDenied));
+  const auto* nearest = sentinel::Find<sentinel::ExceptionError>(caught.err);
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_EQ(nearest->Error(), "starting");
+  EXPECT_EQ(nearest->Exception(), caught.exception);
+  const auto* type = sentinel::Find<sentinel::ExceptionType>(caught.err);
+  ASSERT_NE(type, nullptr);
+  EXPECT_NE(type->value.find("logic_error"), std::string::npos) << type->value;
+}
+
+// A chain longer than the levels that are followed ends at the last one followed.
+TEST(ExceptionsTest, ANestedChainIsFollowedSixtyFourLevelsDeep) {
+  const auto nest = [](auto self, int levels) -> void {
+    if (levels == 0) {
+      throw std::runtime_error("bottom");
+    }
+    try {
+      self(self, levels - 1);
+    } catch (...) {
+      std::throw_with_nested(std::runtime_error("level"));
+    }
+  };
+  const Caught caught = Catch([&] { nest(nest, 100); });
+  const std::string_view text = caught.err->Error();
+  std::size_t levels = 0;
+  for (std::size_t at = text.find("level"); at != std::string_view::npos;
+       at = text.find("level", at + 1)) {
+    ++levels;
+  }
+  EXPECT_EQ(levels, 64U);
+  EXPECT_EQ(text.find("bottom"), std::string_view::npos);
 }
 
 }  // namespace

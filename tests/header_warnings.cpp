@@ -3,6 +3,7 @@
 // which expects no warning at any optimisation level.
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <span>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include <expected>
 #endif
 
+#include "sentinel/error_data.h"
+#include "sentinel/handle.h"
 #include "sentinel/owned_errors.h"
 #include "sentinel/sentinel_errors.h"
 #include "sentinel/system_errors.h"
@@ -30,6 +33,7 @@ std::size_t Decided(sentinel::ErrorRef err, int number, std::string_view text);
 std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref);
 std::string Traced(const sentinel::Error& err, sentinel::ErrorRef ref);
 sentinel::Error Propagated(std::string_view text, int code, bool fail);
+int Handled(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view path, bool fail);
 
 using test_kinds::Coded;
 
@@ -193,6 +197,40 @@ sentinel::Error Propagated(std::string_view text, int code, bool fail) {
   }
 #endif
   return sentinel::Fail(sentinel::Error{});
+}
+
+// Handle(), TryHandle(), a guard and a typed context.
+namespace {
+
+sentinel::Error Guarded(std::string_view path, bool fail) {
+  SENTINEL_ON_FAILURE(sentinel::FileName{std::string(path)}, sentinel::Errno{EIO});
+  SENTINEL_RETURN_IF_ERROR(Step(path, fail), sentinel::FileName{std::string(path)});
+  {
+    SENTINEL_ON_FAILURE(static_cast<int>(path.size()));
+    SENTINEL_RETURN_IF_ERROR(Step(path, !fail), "inner");
+  }
+  return {};
+}
+
+}  // namespace
+
+int Handled(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view path, bool fail) {
+  int handled = sentinel::Handle(
+      err,
+      [](sentinel::Matching<sentinel::ErrId, kNoSuchFile>, const sentinel::Errno& number,
+         const sentinel::FileName* file) {
+        return number.value + (file != nullptr ? static_cast<int>(file->value.size()) : 0);
+      },
+      [](const Coded& coded, const sentinel::Error& whole) {
+        return coded.Code() + static_cast<int>(whole->Error().size());
+      },
+      [](sentinel::ErrorRef any) { return any ? 1 : 0; });
+  sentinel::Handle(ref, [&handled](const int& value) { handled += value; });
+  handled += sentinel::TryHandle(
+      [&] { return Guarded(path, fail); },
+      [](const sentinel::ExceptionType& type) { return static_cast<int>(type.value.size()); },
+      [] { return 3; });
+  return handled;
 }
 
 }  // namespace header_warnings

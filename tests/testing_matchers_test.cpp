@@ -22,7 +22,9 @@ namespace {
 using sentinel::Error;
 using sentinel::ErrorRef;
 using sentinel::testing::HasError;
+using sentinel::testing::HasText;
 using sentinel::testing::IsOk;
+using sentinel::testing::IsOkAndHolds;
 using sentinel::testing::MatchesError;
 using ::testing::Not;
 
@@ -102,6 +104,40 @@ TEST(TestingMatchersTest, AFailedExpectationGivesTheVerboseForm) {
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500),
                           "whose test_kinds::Coded is coded, whose given property is 404");
   EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, code_500), "and whose error is\n" + verbose);
+}
+
+// IsOkAndHolds() and HasText(): the value, or the text, matched by a value or any matcher, and
+// what fails said as the value or the error's verbose form.
+TEST(TestingMatchersTest, IsOkAndHoldsMatchesTheValueAndHasTextTheText) {
+  const Result worked = 7;
+  const Result failed = tl::unexpected(NotFound());
+  EXPECT_THAT(worked, IsOkAndHolds(7));
+  EXPECT_THAT(worked, IsOkAndHolds(::testing::Gt(5)));
+  EXPECT_THAT(worked, Not(IsOkAndHolds(8)));
+  EXPECT_THAT(failed, Not(IsOkAndHolds(::testing::_)));
+  const tl::expected<std::string, Error> named = std::string("root");
+  EXPECT_THAT(named, IsOkAndHolds(::testing::StartsWith("ro")));
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(worked, IsOkAndHolds(8)), "which holds 7");
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, IsOkAndHolds(8)),
+                          "whose error is\n" + sentinel::Verbose(failed.error()).Text());
+
+  EXPECT_THAT(NotFound(), HasText("loading /x.conf: coded"));
+  EXPECT_THAT(failed, HasText(::testing::HasSubstr("/x.conf")));
+  EXPECT_THAT(ErrorRef(sentinel::ErrId), HasText("Wrong ID"));
+  EXPECT_THAT(Error(), Not(HasText(::testing::_)));
+  EXPECT_THAT(worked, Not(HasText(::testing::_)));
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(NotFound(), HasText("coded")),
+                          "whose text is \"loading /x.conf: coded\"");
+}
+
+// GoogleTest prints an expected of an Error as its value or its error's verbose form.
+TEST(TestingMatchersTest, AnExpectedPrintsAsItsValueOrItsErrorsVerboseForm) {
+  const Result worked = 7;
+  const Result failed = tl::unexpected(NotFound());
+  EXPECT_EQ(::testing::PrintToString(worked), "7");
+  EXPECT_EQ(::testing::PrintToString(failed),
+            "an error:\n" + sentinel::Verbose(failed.error()).Text());
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(failed, IsOk()), "Actual: an error:\nsentinel::Wrap");
 }
 
 // An error made by the library is matched by itself and its copies, and by nothing made apart

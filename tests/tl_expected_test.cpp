@@ -4,5 +4,6 @@
 
 namespace expected_under_test = tl;
 
+#include "context_test.h"
 #include "expected_test.h"
 #include "propagation_test.h"

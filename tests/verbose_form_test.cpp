@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,30 @@ struct Unprintable {
   int value = 0;
 };
 
+// Values printed through a Printer of their own: one that has no other way, and one whose
+// operator<< the Printer is chosen over.
+struct Port {
+  int number = 0;
+};
+struct Host {
+  std::string name;
+  friend std::ostream& operator<<(std::ostream& out, const Host& host) {
+    return out << "operator<< " << host.name;
+  }
+};
+}  // namespace
+
+template <>
+struct sentinel::Printer<Port> {
+  static void Print(std::ostream& out, const Port& port) { out << "port " << port.number; }
+};
+template <>
+struct sentinel::Printer<Host> {
+  static void Print(std::ostream& out, const Host& host) { out << "host " << host.name; }
+};
+
+namespace {
+
 TEST(VerboseFormTest, AChainIsOneLinePerErrorEachIndentedUnderItsWrap) {
   const unsigned made = __LINE__ + 1;
   Error err = sentinel::MakeError<test_kinds::Coded>(404);
@@ -76,6 +101,12 @@ TEST(VerboseFormTest, AttachedValuesArePrintedWhereTheyCanBe) {
   EXPECT_EQ(Verbose(err).Text(), "sentinel::Attach" + At(line + 2) + "\n  sentinel::Attach = 42" +
                                      At(line + 1) + "\n    sentinel::Attach = /x.conf" + At(line) +
                                      "\n      sentinel::SentinelError \"Wrong ID\"");
+
+  // A Printer decides over operator<<, and prints what has no other way.
+  const Error printed = sentinel::Attach(sentinel::Attach(sentinel::ErrId, Port{8080}), Host{"db"});
+  const std::string text = Verbose(printed).Text();
+  EXPECT_NE(text.find("sentinel::Attach = host db"), std::string::npos) << text;
+  EXPECT_NE(text.find("sentinel::Attach = port 8080"), std::string::npos) << text;
 
   // A value read from outside, which would otherwise start a line of its own in a log.
   const unsigned forged_line = __LINE__ + 1;

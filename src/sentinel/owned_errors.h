@@ -460,13 +460,15 @@ SENTINEL_INTERNAL_CHECKED_END
 //
 // Evaluates `expr`, an Error or an expected whose error is an Error, once. If it holds an error,
 // returns it from the enclosing function, whose result may be an Error or an expected of any
-// value type; with `context`, wrapped as Wrap(error, context) does. `context` is evaluated only
-// then, so building it costs nothing on success. One statement, which may stand wherever a
-// statement may, and leaves no name behind:
+// value type; with `context`, a text wraps it as Wrap(error, context) does, and any other value
+// is attached to it as Attach(error, context) does. `context` is evaluated only then, so building
+// it costs nothing on success. One statement, which may stand wherever a statement may, and
+// leaves no name behind:
 //
 //   sentinel::Error Save(const Config& config) {
 //     SENTINEL_RETURN_IF_ERROR(Validate(config));
 //     SENTINEL_RETURN_IF_ERROR(WriteFile(config.path), "saving " + config.path);
+//     SENTINEL_RETURN_IF_ERROR(Sync(config.path), sentinel::FileName{config.path});
 //     return {};
 //   }
 //
@@ -474,12 +476,14 @@ SENTINEL_INTERNAL_CHECKED_END
 // failure it returns is never empty: an expected that holds an empty Error is a failure without
 // an error (see kFailureWithoutError). An `expr` of any other type does not compile, with a
 // message that says so; nor does a use in a function whose result cannot hold the error, where
-// the compiler says that it cannot convert a sentinel::Failure to that result.
+// the compiler says that it cannot convert a sentinel::Failure to that result. The values of the
+// SENTINEL_ON_FAILURE guards in scope are attached to what it returns.
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
 #define SENTINEL_RETURN_IF_ERROR(...)                                              \
   SENTINEL_INTERNAL_PICK_2(__VA_ARGS__, SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED, \
                            SENTINEL_INTERNAL_RETURN_IF_ERROR, unused)              \
-  (SENTINEL_INTERNAL_CONCAT(sentinel_internal_result_, __COUNTER__), __VA_ARGS__)
+  (return, "SENTINEL_RETURN_IF_ERROR",                                             \
+         SENTINEL_INTERNAL_CONCAT(sentinel_internal_result_, __COUNTER__), __VA_ARGS__)
 
 // SENTINEL_ASSIGN_OR_RETURN(lhs, expr)
 // SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context)
@@ -506,13 +510,62 @@ SENTINEL_INTERNAL_CHECKED_END
 // bracket. Its own names are unique to each use, so uses in one another's arguments do not
 // shadow.
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
-#define SENTINEL_ASSIGN_OR_RETURN(...)                                                            \
+#define SENTINEL_ASSIGN_OR_RETURN(...)                                                           \
+  SENTINEL_INTERNAL_PICK_4(__VA_ARGS__, SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA,                \
+                           SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED,                           \
+                           SENTINEL_INTERNAL_ASSIGN_OR_RETURN, unused)                           \
+  (return, "SENTINEL_ASSIGN_OR_RETURN",                                                          \
+         SENTINEL_INTERNAL_CONCAT(                                                               \
+             SENTINEL_ASSIGN_OR_RETURN_is_not_the_body_of_an_unbraced_if_or_loop_, __COUNTER__), \
+         __VA_ARGS__)
+
+// SENTINEL_CO_RETURN_IF_ERROR(expr), SENTINEL_CO_RETURN_IF_ERROR(expr, context)
+// SENTINEL_CO_ASSIGN_OR_RETURN(lhs, expr), SENTINEL_CO_ASSIGN_OR_RETURN(lhs, expr, context)
+//
+// The same, in a coroutine: they pass the failure on with `co_return`, to a promise whose
+// return_value() takes what a sentinel::Failure converts to (an Error, or an expected whose error
+// is an Error).
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
+#define SENTINEL_CO_RETURN_IF_ERROR(...)                                           \
+  SENTINEL_INTERNAL_PICK_2(__VA_ARGS__, SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED, \
+                           SENTINEL_INTERNAL_RETURN_IF_ERROR, unused)              \
+  (co_return, "SENTINEL_CO_RETURN_IF_ERROR",                                       \
+   SENTINEL_INTERNAL_CONCAT(sentinel_internal_result_, __COUNTER__), __VA_ARGS__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it returns from its caller
+#define SENTINEL_CO_ASSIGN_OR_RETURN(...)                                                         \
   SENTINEL_INTERNAL_PICK_4(__VA_ARGS__, SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA,                 \
                            SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED,                            \
                            SENTINEL_INTERNAL_ASSIGN_OR_RETURN, unused)                            \
-  (SENTINEL_INTERNAL_CONCAT(SENTINEL_ASSIGN_OR_RETURN_is_not_the_body_of_an_unbraced_if_or_loop_, \
+  (co_return, "SENTINEL_CO_ASSIGN_OR_RETURN",                                                     \
+   SENTINEL_INTERNAL_CONCAT(SENTINEL_ASSIGN_OR_RETURN_is_not_the_body_of_an_unbraced_if_or_loop_, \
                             __COUNTER__),                                                         \
    __VA_ARGS__)
+
+// SENTINEL_ON_FAILURE(values...)
+//
+// A guard for the rest of the enclosing scope: every failure that the propagation macros pass on
+// from there on carries `values`, attached to it as Attach() does, after any context of the
+// macro's own. One line, where the values become known:
+//
+//   tl::expected<Config, sentinel::Error> Load(const std::string& path) {
+//     SENTINEL_ON_FAILURE(sentinel::FileName{path});
+//     SENTINEL_ASSIGN_OR_RETURN(auto text, ReadAll(path));   // fails with FileName{path}
+//     SENTINEL_ASSIGN_OR_RETURN(auto config, Parse(text));   // and so does this
+//     return config;
+//   }
+//
+// The values are evaluated each time a failure passes, with what the names in them hold then, and
+// never on success: the guard only refers to them, and costs nothing until a failure. A guard in
+// an inner scope adds its values to those of the guards around it, and its own are the nearer.
+// It holds for the macros alone: a `return sentinel::Fail(...)` beside them is not changed. Its
+// name is one per scope: a second guard in one scope does not compile; put both values in one.
+// A lambda in its scope that uses the macros captures it by reference, `[&]`: a lambda that
+// captures by copy, or captures nothing, does not compile there, since the guard refers to what
+// dies with the function.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it declares a guard in its caller's scope
+#define SENTINEL_ON_FAILURE(...)                                                                \
+  SENTINEL_INTERNAL_ON_FAILURE(SENTINEL_INTERNAL_CONCAT(sentinel_internal_outer_, __COUNTER__), \
+                               __VA_ARGS__)
 
 // Unowned
 //
@@ -546,12 +599,42 @@ template <class T>
                            SourceLocation where = internal::StdSourceLocation::current());
 SENTINEL_INTERNAL_CHECKED_END
 
+// Printer<T>
+//
+// How an attached value of type T is printed, in the verbose form and by the test matchers. The
+// library asks for `Printer<T>::Print(out, value)` where a specialisation gives it:
+//
+//   template <>
+//   struct sentinel::Printer<UserId> {
+//     static void Print(std::ostream& out, const UserId& id) { out << "user " << id.value; }
+//   };
+//
+// and otherwise prints with T's operator<<, or else, where <format> exists, its std::formatter.
+// A specialisation declared in the header that declares T is seen by every translation unit that
+// can attach a T, so the value prints the same wherever the verbose form is written. A value that
+// can be printed no way is shown by its type's name alone.
+template <class T>
+struct Printer;
+
 // Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
 // `err` and what it wraps, nearest first as Find<Kind>() searches, or null. `Find<const T>()` is
 // `Find<T>()`. A text attached as a string literal is found as a std::string.
 template <class T>
 requires(!ErrorKindType<std::remove_cv_t<T>>)
     [[nodiscard]] constexpr const T* Find(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept;
+
+// ExceptionType
+//
+// The name of the type of an exception that FromCurrentException() made an error of, as the C++
+// runtime tells it (`std::runtime_error`), attached to that error in a build with exceptions: a
+// handler that takes a `const sentinel::ExceptionType&` reads it, Find<sentinel::ExceptionType>()
+// gives it, and the verbose form shows it. Printed as it is.
+struct ExceptionType {
+  std::string value;
+
+  friend bool operator==(const ExceptionType& lhs, const ExceptionType& rhs) noexcept = default;
+  friend std::ostream& operator<<(std::ostream& out, const ExceptionType& type);
+};
 
 #if defined(__cpp_exceptions)
 // ErrorException
@@ -598,8 +681,22 @@ class ExceptionError final : public ErrorKind<ExceptionError> {
 
 // FromCurrentException()
 //
-// In a catch block, the exception being handled as an error: the Error that an ErrorException
-// holds, or an ExceptionError made here. Outside a catch block, there is no exception, and it
+// In a catch block, the exception being handled as an error:
+//   - an ErrorException gives back the Error it holds;
+//   - a std::system_error (std::filesystem::filesystem_error and std::ios_base::failure among
+//     them) gives a CodeError of its code, whose text is its what(), so that it matches the
+//     Conditions its code is equivalent to, as an error from FromErrorCode() does;
+//   - any other exception gives an ExceptionError, which keeps it;
+// and each but the first carries the name of the exception's type, attached as an ExceptionType.
+// An exception that is also a std::nested_exception (std::throw_with_nested() throws one) is
+// followed to the exception it holds, and that one to its own, at most 64 levels: each level is
+// an error of its own as above, and each error but the innermost is joined with the error of the
+// level below it, under a text of the two texts with ": " between them, the way a Wrap() reads:
+//
+//   loading config: open /x.conf: No such file or directory
+//
+// so that the outer level's error, its ExceptionError first, is found before the inner one's,
+// and the inner one's conditions match. Outside a catch block, there is no exception, and it
 // gives a failure without an error (see kFailureWithoutError). Throws what allocating throws.
 SENTINEL_INTERNAL_CHECKED_BEGIN
 [[nodiscard]] Error FromCurrentException(

@@ -5,6 +5,8 @@
 //   MatchesError(t)     holds an error that matches t, as Matches() decides.
 //   HasError<K>(m)      the nearest error of kind K among those it reaches, or the nearest
 //                       value of type K attached to it, satisfies the matcher m.
+//   HasText(m)          holds an error whose text satisfies the matcher m.
+//   IsOkAndHolds(m)     an expected that holds a value which satisfies the matcher m.
 //
 // Each takes an Error, an ErrorRef, or an expected whose error is an Error (std::expected or
 // tl::expected). Where an expectation fails, the message gives the error in its verbose form
@@ -18,6 +20,10 @@
 //     Actual: loading config /x.conf: permission denied, whose error is
 //   sentinel::Wrap "loading config /x.conf" at config.cpp:31
 //     test::Denied "permission denied" at files.cpp:12
+//
+// GoogleTest prints an expected whose error is an Error as its value, or as its error's verbose
+// form, never as raw bytes: this header gives it a PrintTo(). A value is printed with its
+// Printer (see Printer<T>), its operator<<, or else its std::formatter where <format> exists.
 
 #ifndef SENTINEL_ERRORS_TESTING_H_
 #define SENTINEL_ERRORS_TESTING_H_
@@ -26,11 +32,16 @@
 
 #include <concepts>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "owned_errors.h"
+
+#if defined(__cpp_lib_format)
+#include <format>
+#endif
 
 namespace sentinel {
 inline namespace v1 {
@@ -174,7 +185,139 @@ class HasErrorMatcher {
   ::testing::Matcher<const Kind&> matcher_;
 };
 
+// Prints a value as a failed expectation shows it: with its Printer, its operator<<, or else its
+// std::formatter, and as GoogleTest prints what has none of them.
+template <class T>
+void PrintValue(const T& value, std::ostream* out) {
+  if constexpr (requires { Printer<T>::Print(*out, value); }) {
+    Printer<T>::Print(*out, value);
+  } else if constexpr (requires { *out << value; }) {
+    ::testing::internal::UniversalPrint(value, out);
+#if defined(__cpp_lib_format)
+  } else if constexpr (std::is_default_constructible_v<std::formatter<T, char>>) {
+    *out << std::format("{}", value);
+#endif
+  } else {
+    ::testing::internal::UniversalPrint(value, out);
+  }
+}
+
+class HasTextMatcher {
+ public:
+  explicit HasTextMatcher(::testing::Matcher<const std::string&> matcher)
+      : matcher_(std::move(matcher)) {}
+
+  template <class Actual>
+  bool MatchAndExplain(const Actual& actual, ::testing::MatchResultListener* listener) const {
+    const HeldError held = HeldBy(actual);
+    if (!held.err) {
+      *listener << "which holds no error";
+      return false;
+    }
+    const std::string text(held.err->Error());
+    ::testing::StringMatchResultListener inner;
+    if (matcher_.MatchAndExplain(text, &inner)) {
+      return true;
+    }
+    if (listener->IsInterested()) {
+      *listener << "whose text is " << ::testing::PrintToString(text);
+      if (!inner.str().empty()) {
+        *listener << ", " << inner.str();
+      }
+      *listener << ", and ";
+    }
+    ExplainError(held, listener);
+    return false;
+  }
+  void DescribeTo(std::ostream* out) const {
+    *out << "holds an error whose text ";
+    matcher_.DescribeTo(out);
+  }
+  void DescribeNegationTo(std::ostream* out) const {
+    *out << "holds no error whose text ";
+    matcher_.DescribeTo(out);
+  }
+
+ private:
+  ::testing::Matcher<const std::string&> matcher_;
+};
+
+// Takes the value type from the expected it is matched against, so that one matcher serves
+// expecteds of any value type.
+template <class Inner>
+class IsOkAndHoldsMatcher {
+ public:
+  explicit IsOkAndHoldsMatcher(Inner matcher) : matcher_(std::move(matcher)) {}
+
+  template <class Result>
+  operator ::testing::Matcher<Result>() const {  // NOLINT(google-explicit-constructor)
+    using Expected = std::remove_cvref_t<Result>;
+    static_assert(ExpectedOfError<Expected>,
+                  "sentinel::testing::IsOkAndHolds(m): matches an expected whose error is a "
+                  "sentinel::Error");
+    return ::testing::Matcher<Result>(new Implementation<Expected, Result>(matcher_));
+  }
+
+ private:
+  template <class Expected, class Result>
+  class Implementation final : public ::testing::MatcherInterface<Result> {
+    using Value = typename Expected::value_type;
+
+   public:
+    explicit Implementation(const Inner& matcher)
+        : matcher_(::testing::MatcherCast<const Value&>(matcher)) {}
+
+    bool MatchAndExplain(Result actual, ::testing::MatchResultListener* listener) const override {
+      if (!actual.has_value()) {
+        ExplainError(HeldBy(actual), listener);
+        return false;
+      }
+      ::testing::StringMatchResultListener inner;
+      if (matcher_.MatchAndExplain(*actual, &inner)) {
+        return true;
+      }
+      if (listener->IsInterested()) {
+        std::ostringstream value;
+        PrintValue(*actual, &value);
+        *listener << "which holds " << value.str();
+        if (!inner.str().empty()) {
+          *listener << ", " << inner.str();
+        }
+      }
+      return false;
+    }
+    void DescribeTo(std::ostream* out) const override {
+      *out << "holds a value that ";
+      matcher_.DescribeTo(out);
+    }
+    void DescribeNegationTo(std::ostream* out) const override {
+      *out << "holds an error, or a value that ";
+      matcher_.DescribeNegationTo(out);
+    }
+
+   private:
+    ::testing::Matcher<const Value&> matcher_;
+  };
+
+  Inner matcher_;
+};
+
 }  // namespace internal
+
+// How GoogleTest prints an expected whose error is an Error, which it finds by the Error among
+// the expected's arguments: its value, or its error's verbose form.
+template <internal::ExpectedOfError Result>
+void PrintTo(const Result& result, std::ostream* out) {
+  if (result.has_value()) {
+    if constexpr (std::is_void_v<typename Result::value_type>) {
+      *out << "a value";
+    } else {
+      internal::PrintValue(*result, out);
+    }
+  } else {
+    *out << "an error:\n" << internal::HeldBy(result).VerboseText();
+  }
+}
 
 namespace testing {
 
@@ -223,6 +366,26 @@ template <class Kind, class Inner = decltype(::testing::_)>
 auto HasError(Inner matcher = ::testing::_) {
   return ::testing::MakePolymorphicMatcher(
       internal::HasErrorMatcher<Kind>(::testing::MatcherCast<const Kind&>(std::move(matcher))));
+}
+
+// HasText()
+//
+// Matches what holds an error whose text, as Error() gives it, satisfies `matcher`: a string, or
+// any matcher of a std::string, `HasText(::testing::HasSubstr("not found"))`.
+template <class Inner>
+auto HasText(Inner matcher) {
+  return ::testing::MakePolymorphicMatcher(
+      internal::HasTextMatcher(::testing::MatcherCast<const std::string&>(std::move(matcher))));
+}
+
+// IsOkAndHolds()
+//
+// Matches an expected whose error is an Error that holds a value which satisfies `matcher`, a
+// value or any matcher of one: `EXPECT_THAT(Port("x.conf"), IsOkAndHolds(8080));`. Where it
+// fails, the message gives the value, or the error's verbose form.
+template <class Inner>
+auto IsOkAndHolds(Inner matcher) {
+  return internal::IsOkAndHoldsMatcher<Inner>(std::move(matcher));
 }
 
 }  // namespace testing

@@ -1,6 +1,6 @@
-// Misuses of the propagation macros, Attach() and the matchers, each of which must not compile
-// and must say why in a message of its own: the test compiles this file once for each case, with
-// that case's name defined, and looks for the text of its "expect" line.
+// Misuses of the propagation macros, Attach(), Handle() and the matchers, each of which must not
+// compile and must say why in a message of its own: the test compiles this file once for each case,
+// with that case's name defined, and looks for the text of its "expect" line.
 
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <tl/expected.hpp>
 
+#include "sentinel/handle.h"
 #include "sentinel/owned_errors.h"
 #include "sentinel/testing.h"
 
@@ -98,6 +99,36 @@ sentinel::Error Misuse() { return sentinel::Attach(kNotFound, Throws{}); }
 #elif defined(MATCH_A_COPY_OF_A_KIND_WITHOUT_EQUALITY)
 // expect(MATCH_A_COPY_OF_A_KIND_WITHOUT_EQUALITY): the target's kind has no operator==
 auto Misuse() { return sentinel::testing::MatchesError(NotFound{7}); }
+#elif defined(HANDLE_WITH_A_RESULT_AND_NO_LAST_HANDLER_FOR_ANY_ERROR)
+// expect(HANDLE_WITH_A_RESULT_AND_NO_LAST_HANDLER_FOR_ANY_ERROR): the last handler must accept
+int Misuse(const sentinel::Error& err) {
+  return sentinel::Handle(err, [](const NotFound& found) { return found.Id(); });
+}
+#elif defined(HANDLE_OF_A_HANDLE_SERVING_AN_OWNED_ERROR)
+// expect(HANDLE_OF_A_HANDLE_SERVING_AN_OWNED_ERROR): is served only where err is an Error
+void Misuse(sentinel::ErrorRef err) {
+  sentinel::Handle(err, [](const sentinel::Error& owned) { sentinel::Ignore(owned); });
+}
+#elif defined(HANDLE_WITH_A_MUTABLE_PARAMETER)
+// expect(HANDLE_WITH_A_MUTABLE_PARAMETER): take it as const T&, by value, or as const T*
+void Misuse(const sentinel::Error& err) {
+  sentinel::Handle(err, [](std::string& text) { text.clear(); });
+}
+#elif defined(HANDLE_WITH_A_GENERIC_HANDLER)
+// expect(HANDLE_WITH_A_GENERIC_HANDLER): name its parameters' types, not auto
+void Misuse(const sentinel::Error& err) {
+  sentinel::Handle(err, [](const auto& any) { static_cast<void>(any); });
+}
+#elif defined(ON_FAILURE_WITH_A_LAMBDA_THAT_COPIES)
+// expect(ON_FAILURE_WITH_A_LAMBDA_THAT_COPIES): OnFailureScope
+Result Misuse(const std::string& name) {
+  SENTINEL_ON_FAILURE(sentinel::FileName{name});
+  auto later = [=]() -> Result {
+    SENTINEL_ASSIGN_OR_RETURN(int value, Number());
+    return value;
+  };
+  return later();
+}
 #else
 #error "no case was named"
 #endif

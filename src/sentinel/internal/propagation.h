@@ -20,6 +20,10 @@
 #include <cstdlib>
 #include <typeinfo>
 #endif
+#include <system_error>
+#if defined(__cpp_exceptions)
+#include <array>
+#endif
 
 // NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses): what the macros expand
 // to must be macros too, and `lhs` may be a declaration, which parentheses would break
@@ -39,28 +43,32 @@
 #define SENTINEL_INTERNAL_PICK_4(first, second, third, fourth, name, ...) name
 
 // The expression is bound by reference: the statement's own scope ends before anything could
-// refer to it.
-#define SENTINEL_INTERNAL_RETURN_IF_ERROR(result, expr)                                        \
-  do {                                                                                         \
-    auto&& result = (expr);                                                                    \
-    static_assert(::sentinel::internal::kPropagates<decltype(result)>,                         \
-                  "SENTINEL_RETURN_IF_ERROR(expr): expr is a sentinel::Error, or an expected " \
-                  "whose error is a sentinel::Error");                                         \
-    if (::sentinel::internal::Failed(result)) {                                                \
-      return ::sentinel::internal::FailureOf(static_cast<decltype(result)&&>(result));         \
-    }                                                                                          \
+// refer to it. `ret` is `return`, or `co_return` in a coroutine; `macro` the name in messages.
+#define SENTINEL_INTERNAL_RETURN_IF_ERROR(ret, macro, result, expr)                     \
+  do {                                                                                  \
+    auto&& result = (expr);                                                             \
+    static_assert(::sentinel::internal::kPropagates<decltype(result)>, macro            \
+                  "(expr): expr is a sentinel::Error, or an expected whose error is a " \
+                  "sentinel::Error");                                                   \
+    if (::sentinel::internal::Failed(result)) {                                         \
+      ret ::sentinel::internal::FailureOf(::sentinel::internal::InScope(                \
+          sentinel_internal_on_failure, static_cast<decltype(result)&&>(result)));      \
+    }                                                                                   \
   } while (false)
 
-#define SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED(result, expr, context)                       \
-  do {                                                                                         \
-    auto&& result = (expr);                                                                    \
-    static_assert(::sentinel::internal::kPropagates<decltype(result)>,                         \
-                  "SENTINEL_RETURN_IF_ERROR(expr, context): expr is a sentinel::Error, or an " \
-                  "expected whose error is a sentinel::Error");                                \
-    if (::sentinel::internal::Failed(result)) {                                                \
-      return ::sentinel::internal::FailureOf(::sentinel::Wrap(                                 \
-          ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)), (context))); \
-    }                                                                                          \
+#define SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED(ret, macro, result, expr, context)        \
+  do {                                                                                      \
+    auto&& result = (expr);                                                                 \
+    static_assert(::sentinel::internal::kPropagates<decltype(result)>, macro                \
+                  "(expr, context): expr is a sentinel::Error, or an expected whose error " \
+                  "is a sentinel::Error");                                                  \
+    if (::sentinel::internal::Failed(result)) {                                             \
+      ret ::sentinel::internal::FailureOf(::sentinel::internal::InScope(                    \
+          sentinel_internal_on_failure,                                                     \
+          ::sentinel::internal::WithContext(                                                \
+              ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)),       \
+              (context))));                                                                 \
+    }                                                                                       \
   } while (false)
 
 // The expected is kept by value, in the enclosing scope, which `lhs` is declared in: a reference
@@ -77,40 +85,67 @@
                   "(auto [key, value])");                                                \
   }))
 
-#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(result, lhs, expr)                                 \
-  auto result =                                                                               \
-      (SENTINEL_INTERNAL_CHECK_LHS(lhs, "SENTINEL_ASSIGN_OR_RETURN(lhs, expr)"), (expr));     \
-  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                   \
-                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr): expr is an expected whose error is a " \
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(ret, macro, result, lhs, expr)                  \
+  auto result = (SENTINEL_INTERNAL_CHECK_LHS(lhs, macro "(lhs, expr)"), (expr));           \
+  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>, macro          \
+                "(lhs, expr): expr is an expected whose error is a sentinel::Error; a "    \
+                "plain Error is passed on by SENTINEL_RETURN_IF_ERROR");                   \
+  if (::sentinel::internal::Failed(result)) {                                              \
+    ret ::sentinel::internal::FailureOf(                                                   \
+        ::sentinel::internal::InScope(sentinel_internal_on_failure, ::std::move(result))); \
+  }                                                                                        \
+  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
+
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED(ret, macro, result, lhs, expr, context)    \
+  auto result = (SENTINEL_INTERNAL_CHECK_LHS(lhs, macro "(lhs, expr, context)"), (expr));     \
+  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>, macro             \
+                "(lhs, expr, context): expr is an expected whose error is a "                 \
                 "sentinel::Error; a plain Error is passed on by SENTINEL_RETURN_IF_ERROR");   \
   if (::sentinel::internal::Failed(result)) {                                                 \
-    return ::sentinel::internal::FailureOf(::std::move(result));                              \
+    ret ::sentinel::internal::FailureOf(::sentinel::internal::InScope(                        \
+        sentinel_internal_on_failure,                                                         \
+        ::sentinel::internal::WithContext(::sentinel::internal::ErrorOf(::std::move(result)), \
+                                          (context))));                                       \
   }                                                                                           \
   SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
 
-#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED(result, lhs, expr, context)                     \
-  auto result =                                                                                    \
-      (SENTINEL_INTERNAL_CHECK_LHS(lhs, "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context)"), (expr)); \
-  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>,                        \
-                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): expr is an expected whose "        \
-                "error is a sentinel::Error; a plain Error is passed on by "                       \
-                "SENTINEL_RETURN_IF_ERROR");                                                       \
-  if (::sentinel::internal::Failed(result)) {                                                      \
-    return ::sentinel::internal::FailureOf(                                                        \
-        ::sentinel::Wrap(::sentinel::internal::ErrorOf(::std::move(result)), (context)));          \
-  }                                                                                                \
-  SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
-
 // Four arguments are an `lhs` with a comma outside parentheses, and a context.
-#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA(result, ...)                             \
-  static_assert(false,                                                                    \
-                "SENTINEL_ASSIGN_OR_RETURN(lhs, expr, context): lhs has a comma outside " \
-                "parentheses; put it in parentheses, as in (auto [key, value])")
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_COMMA(ret, macro, result, ...)     \
+  static_assert(false, macro                                                  \
+                "(lhs, expr, context): lhs has a comma outside parentheses; " \
+                "put it in parentheses, as in (auto [key, value])")
+
+// The scope guard: a reference to the guard it hides, under a name of its own, and the guard,
+// which hides it; in its own initializer, the guard's name would be the guard itself. Declaring
+// it in an inner scope hides the outer one's, which it adds to, on purpose. The statement after
+// it is there for the semicolon that follows the macro.
+#define SENTINEL_INTERNAL_ON_FAILURE(outer, ...)                                             \
+  const auto& outer = sentinel_internal_on_failure;                                          \
+  SENTINEL_INTERNAL_HIDING_BEGIN const ::sentinel::internal::OnFailureScope                  \
+      sentinel_internal_on_failure(outer, [&](const auto& attach) { attach(__VA_ARGS__); }); \
+  SENTINEL_INTERNAL_HIDING_END static_assert(true)
+#if defined(__GNUC__)
+#define SENTINEL_INTERNAL_HIDING_BEGIN \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wshadow\"")
+#define SENTINEL_INTERNAL_HIDING_END _Pragma("GCC diagnostic pop")
+#else
+#define SENTINEL_INTERNAL_HIDING_BEGIN
+#define SENTINEL_INTERNAL_HIDING_END
+#endif
 // NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
+
+// What the propagation macros find under this name where no SENTINEL_ON_FAILURE is in scope: a
+// function, which a guard's variable hides without a warning of shadowing.
+inline void sentinel_internal_on_failure() noexcept {}
 
 namespace sentinel {
 inline namespace v1 {
 namespace internal {
+
+// A CodeError of `code` whose text is `text`, in one allocation; for FromCurrentException() of a
+// std::system_error. In system_errors.cpp.
+[[nodiscard]] SENTINEL_API Error CodeErrorWithText(std::error_code code, std::string_view text,
+                                                   SourceLocation where);
 
 // A failure without an error, made at `where`, after its report through the handler: an error
 // that matches kFailureWithoutError and records where; kFailureWithoutError itself where there is
@@ -242,6 +277,64 @@ SENTINEL_INTERNAL_ALWAYS_INLINE inline Failure FailureOf(
 }
 SENTINEL_INTERNAL_CHECKED_END
 
+SENTINEL_INTERNAL_CHECKED_BEGIN
+// What a propagation macro's context makes of the error it passes on: a text, or what converts
+// to one, wraps it as Wrap() does; any other value is attached to it, as Attach() does.
+template <class Context>
+Error WithContext(Error err, Context&& context,
+                  SourceLocation where = StdSourceLocation::current()) {
+  if constexpr (std::is_convertible_v<Context&&, std::string_view>) {
+    return Wrap(std::move(err), std::string_view(context), where);
+  } else {
+    return Attach(std::move(err), std::forward<Context>(context), where);
+  }
+}
+
+// SENTINEL_ON_FAILURE's guard: what it attaches, and the guard it hides, whose values go after
+// its own, so that the nearest scope's come first. It refers to the enclosing function's
+// variables, and so is neither copied nor moved: a lambda that copies what it uses cannot take
+// it out of the function.
+template <class Outer, class Values>
+class OnFailureScope {
+ public:
+  OnFailureScope(const Outer& outer, Values values) noexcept
+      : outer_(outer), values_(std::move(values)) {}
+  OnFailureScope(const OnFailureScope&) = delete;
+  OnFailureScope& operator=(const OnFailureScope&) = delete;
+  OnFailureScope(OnFailureScope&&) = delete;
+  OnFailureScope& operator=(OnFailureScope&&) = delete;
+  ~OnFailureScope() = default;
+
+  [[nodiscard]] Error AddTo(Error err, SourceLocation where) const {
+    values_([&](auto&&... values) {
+      ((err = Attach(std::move(err), std::forward<decltype(values)>(values), where)), ...);
+    });
+    if constexpr (std::is_function_v<Outer>) {
+      return err;
+    } else {
+      return outer_.AddTo(std::move(err), where);
+    }
+  }
+
+ private:
+  const Outer& outer_;
+  Values values_;
+};
+
+// What a propagation macro passes on: what it was given, where no guard is in scope; else the
+// error with the guards' values attached.
+template <class Result>
+SENTINEL_INTERNAL_ALWAYS_INLINE inline Result&& InScope(void (&/*no guard*/)() noexcept,
+                                                        Result&& result) noexcept {
+  return std::forward<Result>(result);
+}
+template <class Outer, class Values, class Result>
+Error InScope(const OnFailureScope<Outer, Values>& scope, Result&& result,
+              SourceLocation where = StdSourceLocation::current()) {
+  return scope.AddTo(ErrorOf(std::forward<Result>(result)), where);
+}
+SENTINEL_INTERNAL_CHECKED_END
+
 // The text of `err` where it is an attachment: that of the first error below it that is none,
 // found in a loop, so that a chain of attachments of any length takes no stack. Attachments are
 // the only kinds with hooks for the verbose form (OwnedKindHooks), and wrap their cause alone.
@@ -287,11 +380,15 @@ const Attached<T>& AsAttached(const ErrorValue& err) noexcept {
   return static_cast<const Attached<T>&>(err);
 }
 
-// Writes an attached T with its operator<<, or else, where <format> has it, its std::formatter;
-// null for a T that can be printed neither way.
+// Writes an attached T with its Printer, where one is specialised, or else its operator<<, or
+// else, where <format> has it, its std::formatter; null for a T that can be printed no way.
 template <class T>
 constexpr void (*WriterOfAttached())(std::ostream&, const ErrorValue&) {
-  if constexpr (requires(std::ostream & out, const T& value) { out << value; }) {
+  if constexpr (requires(std::ostream & out, const T& value) { Printer<T>::Print(out, value); }) {
+    return [](std::ostream& out, const ErrorValue& err) {
+      Printer<T>::Print(out, AsAttached<T>(err).Value());
+    };
+  } else if constexpr (requires(std::ostream & out, const T& value) { out << value; }) {
     return [](std::ostream& out, const ErrorValue& err) { out << AsAttached<T>(err).Value(); };
 #if defined(__cpp_lib_format)
   } else if constexpr (std::is_default_constructible_v<std::formatter<T, char>>) {
@@ -399,6 +496,10 @@ requires(!ErrorKindType<std::remove_cv_t<T>>) constexpr const T* Find(
   return nullptr;
 }
 
+inline std::ostream& operator<<(std::ostream& out, const ExceptionType& type) {
+  return out << type.value;
+}
+
 #if defined(__cpp_exceptions)
 namespace internal {
 
@@ -416,18 +517,55 @@ inline std::string CurrentExceptionTypeName() {
   return "an exception of unknown type";
 }
 
-// The exception `current` as an error.
-inline Error ErrorOfException(const std::exception_ptr& current, SourceLocation where) {
+SENTINEL_INTERNAL_CHECKED_BEGIN
+// The exception `current` as an error of its own, leaving aside any exception it holds.
+inline Error ErrorOfOneException(const std::exception_ptr& current, SourceLocation where) {
   try {
     std::rethrow_exception(current);
   } catch (const ErrorException& exception) {
     return exception.error();
+  } catch (const std::system_error& exception) {
+    return Attach(CodeErrorWithText(exception.code(), exception.what(), where),
+                  ExceptionType{CurrentExceptionTypeName()}, where);
   } catch (const std::exception& exception) {
-    return MakeErrorAt<ExceptionError>(where, current, exception.what());
+    return Attach(MakeErrorAt<ExceptionError>(where, current, exception.what()),
+                  ExceptionType{CurrentExceptionTypeName()}, where);
   } catch (...) {
-    return MakeErrorAt<ExceptionError>(where, current, CurrentExceptionTypeName());
+    std::string name = CurrentExceptionTypeName();
+    Error err = MakeErrorAt<ExceptionError>(where, current, name);
+    return Attach(std::move(err), ExceptionType{std::move(name)}, where);
   }
 }
+
+// The exception that `current` holds as a std::nested_exception, or null.
+inline std::exception_ptr NestedIn(const std::exception_ptr& current) noexcept {
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::nested_exception& nested) {
+    return nested.nested_ptr();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The exception `current` as an error, with the exceptions it holds, innermost first joined
+// under each outer one.
+inline Error ErrorOfException(std::exception_ptr current, SourceLocation where) {
+  constexpr std::size_t kMostLevels = 64;
+  std::array<std::exception_ptr, kMostLevels> levels;
+  std::size_t count = 0;
+  for (; current && count < kMostLevels; current = NestedIn(current)) {
+    levels.at(count++) = current;
+  }
+  Error err = ErrorOfOneException(levels.at(count - 1), where);
+  for (std::size_t level = count - 1; level-- > 0;) {
+    Error outer = ErrorOfOneException(levels.at(level), where);
+    std::string text = std::string(outer->Error()) + ": " + std::string(err->Error());
+    err = Describe(Join(outer, err, {}, {}, {}, {}, {}, {}, where), text, where);
+  }
+  return err;
+}
+SENTINEL_INTERNAL_CHECKED_END
 
 }  // namespace internal
 
