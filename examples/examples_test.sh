@@ -2,12 +2,16 @@
 # Runs an example program on files made here, and checks what it writes to standard output and
 # to standard error, and its exit status, for each outcome it tells apart.
 #
-#   examples_test.sh NAME PROGRAM WORK_DIR      (NAME: portcheck or batchsum)
+#   examples_test.sh NAME PROGRAM WORK_DIR      (NAME: portcheck, batchsum or print_file)
 set -euo pipefail
 name=$1 program=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 
 failures=0
+# errno_of NAME: the number of an errno value and its text, as the programs print them.
+errno_of() {
+  perl -MErrno -e 'my $n = &{"Errno::$ARGV[0]"}; $! = $n; print "$n, \"$!\""' "$1"
+}
 # expect STATUS STDOUT STDERR ARGS...: the program run with ARGS gives exactly these.
 expect() {
   local status=$1 out=$2 err=$3
@@ -61,6 +65,43 @@ missing.txt: No such file or directory
 b.txt: line 2: \"x\" is no number
 c.txt: line 1: $out_of_range" a.txt b.txt missing.txt c.txt a.txt
   expect 64 "" "usage: batchsum FILE..."
+  ;;
+print_file)
+  printf 'first line\nsecond line\n' >text.txt
+  expect 0 "first line
+second line" "" text.txt
+  expect 5 "Bad command line argument" ""
+  expect 5 "Bad command line argument" "" text.txt text.txt
+  expect 1 "" "File not found: missing.txt" missing.txt
+  expect 2 "" "Failed to open text.txt/inner, errno=$(errno_of ENOTDIR)" text.txt/inner
+  # A pipe cannot seek, so its size cannot be told.
+  if [ "$(printf 'piped' | "$program" /dev/stdin 2>&1 >/dev/null)" != \
+    "Failed to access /dev/stdin, errno=$(errno_of ESPIPE)" ]; then
+    echo "FAILED: $name /dev/stdin from a pipe"
+    failures=$((failures + 1))
+  fi
+  # A full device takes no output.
+  if [ -w /dev/full ]; then
+    got_status=0
+    "$program" text.txt >/dev/full 2>stderr || got_status=$?
+    if [ "$got_status" != 4 ] || [ "$(cat stderr)" != "Output error, errno=$(errno_of ENOSPC)" ]; then
+      echo "FAILED: $name text.txt >/dev/full: status $got_status, stderr: $(cat stderr)"
+      failures=$((failures + 1))
+    fi
+  fi
+  # A directory opens, and on most file systems says it is as large as a file can be: the
+  # buffer for it cannot be had, and what is thrown is the failure no handler names.
+  got_status=0
+  "$program" . >stdout 2>stderr || got_status=$?
+  if [ "$got_status" = 6 ]; then
+    if ! grep -q "^Unknown failure detected$" stderr || ! grep -q "sentinel::ExceptionError" stderr; then
+      echo "FAILED: $name .: $(cat stderr)"
+      failures=$((failures + 1))
+    fi
+  elif [ "$got_status" != 3 ]; then
+    echo "FAILED: $name .: status $got_status, stderr: $(cat stderr)"
+    failures=$((failures + 1))
+  fi
   ;;
 *)
   echo "unknown example: $name" >&2

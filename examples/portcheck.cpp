@@ -5,8 +5,7 @@
 //   portcheck FILE    -> "port N" and status 0; or a message and 64 (usage), 65 (bad
 //                        settings), 66 (no such file), 77 (permission denied) or 1 (other)
 
-#include <sentinel/owned_errors.h>
-#include <sentinel/system_errors.h>
+#include <sentinel/handle.h>
 
 #include <array>
 #include <cerrno>
@@ -115,8 +114,8 @@ int main(int argc, char** argv) {
     std::cerr << " (line " << line->number << ')';
   }
   std::cerr << '\n';
-  static constexpr std::array<sentinel::ErrorRef, 3> kConditions{kBadSettings, kNoSuchFile,
-                                                                 kNoPermission};
-  static constexpr std::array<int, 4> kStatus{65, 66, 77, 1};
-  return kStatus.at(sentinel::FirstMatch(err, kConditions).value_or(kConditions.size()));
+  using sentinel::Matching;
+  return sentinel::Handle(
+      err, [](Matching<kBadSettings>) { return 65; }, [](Matching<kNoSuchFile>) { return 66; },
+      [](Matching<kNoPermission>) { return 77; }, [] { return 1; });
 }
