@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "sentinel/handle.h"
@@ -22,7 +23,7 @@ constexpr sentinel::SentinelError kOutputFailed{"cannot write the output"};
 constexpr sentinel::Condition kNoSuchFile{std::errc::no_such_file_or_directory};
 
 // The failure `what`, with the errno that the C library set for it.
-sentinel::Failure FailedWithErrno(sentinel::Error what) {
+sentinel::Failure FailedWithErrno(const sentinel::Error& what) {
   return sentinel::Fail(sentinel::Join(what, sentinel::FromErrno(errno)));
 }
 
@@ -34,10 +35,7 @@ sentinel::Result<std::shared_ptr<std::FILE>> Open(const char* name) {
 }
 
 sentinel::Result<std::size_t> SizeOf(std::FILE& file) {
-  if (std::fseek(&file, 0, SEEK_END) != 0) {
-    return FailedWithErrno(kSizeFailed);
-  }
-  const long size = std::ftell(&file);
+  const auto size = std::fseek(&file, 0, SEEK_END) == 0 ? std::ftell(&file) : -1L;
   if (size == -1L || std::fseek(&file, 0, SEEK_SET) != 0) {
     return FailedWithErrno(kSizeFailed);
   }
@@ -52,12 +50,12 @@ sentinel::Error Read(std::FILE& file, std::string& buffer) {
   return read == buffer.size() ? sentinel::Error() : sentinel::Fail(kEndOfFile);
 }
 
-sentinel::Result<int> PrintFile(int argc, char** argv) {
-  if (argc != 2) {
+sentinel::Result<int> PrintFile(std::span<char*> args) {
+  if (args.size() != 2) {
     return sentinel::Fail(kBadCommandLine);
   }
-  SENTINEL_ON_FAILURE(sentinel::FileName{argv[1]});
-  SENTINEL_ASSIGN_OR_RETURN(const auto file, Open(argv[1]));
+  SENTINEL_ON_FAILURE(sentinel::FileName{args[1]});
+  SENTINEL_ASSIGN_OR_RETURN(const auto file, Open(args[1]));
   SENTINEL_ASSIGN_OR_RETURN(const std::size_t size, SizeOf(*file));
   std::string buffer(size, '\0');
   SENTINEL_RETURN_IF_ERROR(Read(*file, buffer));
@@ -72,7 +70,7 @@ sentinel::Result<int> PrintFile(int argc, char** argv) {
 int main(int argc, char** argv) {
   using sentinel::Matching;
   return sentinel::TryHandle(
-      [&] { return PrintFile(argc, argv); },
+      [&] { return PrintFile(std::span(argv, static_cast<std::size_t>(argc))); },
       [](Matching<kOpenFailed>, Matching<kNoSuchFile>, const sentinel::FileName& file) {
         std::cerr << "File not found: " << file << '\n';
         return 1;

@@ -143,6 +143,27 @@ TEST(ConditionsTest, ErrnoMatchesThePortableConditions) {
   EXPECT_EQ(sentinel::Wrap(kNoSuchFile, "/x.conf")->Error(), "/x.conf: no such file or directory");
 }
 
+// Each condition's text is found by its value: the first name that the table gives for it, so
+// that conditions that share a value on a platform share a text; and a value that no condition
+// has is "an error condition".
+TEST(ConditionsTest, EachConditionHasTheTextOfTheFirstNameForItsValue) {
+  for (std::size_t i = 0; i < sentinel::internal::kErrcTexts.size(); ++i) {
+    const sentinel::internal::ErrcText& entry = sentinel::internal::kErrcTexts.at(i);
+    std::string_view first = entry.text;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (sentinel::internal::kErrcTexts.at(j).condition == entry.condition) {
+        first = sentinel::internal::kErrcTexts.at(j).text;
+        break;
+      }
+    }
+    EXPECT_EQ(sentinel::Condition{entry.condition}.Error(), first) << entry.text;
+  }
+  static_assert(sentinel::Condition{std::errc::permission_denied}.Error() == "permission denied");
+  EXPECT_EQ(sentinel::Condition{static_cast<std::errc>(-1)}.Error(), "an error condition");
+  EXPECT_EQ(sentinel::Condition{static_cast<std::errc>(100000)}.Error(), "an error condition");
+  EXPECT_EQ(sentinel::Condition{static_cast<std::errc>(0)}.Error(), "an error condition");
+}
+
 #if defined(_WIN32)
 TEST(ConditionsTest, Win32CodesMatchThePortableConditions) {
   struct Win32Case {

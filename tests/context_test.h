@@ -34,7 +34,7 @@ using Result = expected_under_test::expected<T, Error>;
 static_assert(std::is_same_v<sentinel::Result<int>, Result<int>>,
               "sentinel::Result is the expected that this build has");
 
-Result<int> Number(bool fail) {
+inline Result<int> Number(bool fail) {
   if (fail) {
     return sentinel::Fail(kNotFound);
   }
@@ -53,12 +53,12 @@ inline Line MakeLine(int number) {
   return Line{number};
 }
 
-Result<int> WithValueContext(bool fail) {
+inline Result<int> WithValueContext(bool fail) {
   SENTINEL_ASSIGN_OR_RETURN(int number, Number(fail), MakeLine(12));
   SENTINEL_RETURN_IF_ERROR(Number(false), MakeLine(13));
   return number;
 }
-Result<int> WithTextContext(bool fail) {
+inline Result<int> WithTextContext(bool fail) {
   SENTINEL_RETURN_IF_ERROR(Number(fail), "reading " + std::to_string(3));
   return 0;
 }
@@ -82,7 +82,7 @@ TEST(ContextTest, AMacrosContextThatIsNoTextIsAttached) {
 
 // The guard's values go with every failure that the macros pass on in its scope, inner guards'
 // nearer; they are made only then, from what their names hold at that time.
-Result<int> Guarded(int failing, int& made) {
+inline Result<int> Guarded(int failing, int& made) {
   std::string path = "/first";
   SENTINEL_ON_FAILURE((++made, sentinel::FileName{path}));
   SENTINEL_RETURN_IF_ERROR(Number(failing == 1));
@@ -103,48 +103,45 @@ Result<int> Guarded(int failing, int& made) {
   return 0;
 }
 
+// What a failure of Guarded() carries: the nearest FileName, whether a Line is attached, and how
+// many FileNames are, as its verbose form shows them; or "ok".
+inline std::string Carried(const Result<int>& result) {
+  if (result.has_value()) {
+    return "ok";
+  }
+  const Error& err = result.error();
+  const auto* file = sentinel::Find<sentinel::FileName>(err);
+  std::string carried = file != nullptr ? file->value : "no file";
+  carried += sentinel::Find<Line>(err) != nullptr ? ", a line" : "";
+  const std::string verbose = sentinel::Verbose(err).Text();
+  int files = 0;
+  for (std::size_t at = verbose.find("= /"); at != std::string::npos;
+       at = verbose.find("= /", at + 1)) {
+    ++files;
+  }
+  return carried + ", " + std::to_string(files) + " files" +
+         (sentinel::Matches(err, kNotFound) ? "" : ", not kNotFound");
+}
+
 TEST(ContextTest, TheGuardAttachesItsValuesToEveryFailureThatTheMacrosPassOn) {
   struct Case {
     int failing;
-    const char* file;  // the FileName attached, or null
-    bool line;         // whether the inner guard's Line is attached
-    int made;          // how many times the guards' values were made
-    int files;         // how many FileNames the error carries
+    const char* carried;
+    int made;  // how many times the guards' values were made
   };
   const std::array<Case, 5> cases{{
-      {0, nullptr, false, 0, 0},
-      {1, "/first", false, 1, 1},
-      {2, "/second", true, 2, 1},
+      {0, "ok", 0},
+      {1, "/first, 1 files", 1},
+      {2, "/second, a line, 1 files", 2},
       // The lambda's macro adds the guard's values, and the macro that passes its failure on
       // adds them again.
-      {3, "/second", false, 2, 2},
-      {4, nullptr, false, 0, 0},
+      {3, "/second, 2 files", 2},
+      {4, "no file, 0 files", 0},
   }};
   for (const Case& c : cases) {
     int made = 0;
-    const Result<int> result = Guarded(c.failing, made);
+    EXPECT_EQ(Carried(Guarded(c.failing, made)), c.carried) << c.failing;
     EXPECT_EQ(made, c.made) << c.failing;
-    if (c.failing == 0) {
-      EXPECT_TRUE(result.has_value());
-      continue;
-    }
-    ASSERT_FALSE(result.has_value()) << c.failing;
-    const Error& err = result.error();
-    EXPECT_TRUE(sentinel::Matches(err, kNotFound)) << c.failing;
-    const auto* file = sentinel::Find<sentinel::FileName>(err);
-    EXPECT_EQ(file != nullptr, c.file != nullptr) << c.failing;
-    if (c.file != nullptr) {
-      ASSERT_NE(file, nullptr) << c.failing;
-      EXPECT_EQ(file->value, c.file) << c.failing;
-    }
-    EXPECT_EQ(sentinel::Find<Line>(err) != nullptr, c.line) << c.failing;
-    const std::string verbose = sentinel::Verbose(err).Text();
-    int files = 0;
-    for (std::size_t at = verbose.find("= /"); at != std::string::npos;
-         at = verbose.find("= /", at + 1)) {
-      ++files;
-    }
-    EXPECT_EQ(files, c.files) << c.failing << "\n" << verbose;
   }
 }
 
@@ -179,7 +176,7 @@ class Eager {
   std::coroutine_handle<promise_type> handle_;
 };
 
-Eager<Result<int>> Coroutine(int failing) {
+inline Eager<Result<int>> Coroutine(int failing) {
   SENTINEL_CO_RETURN_IF_ERROR(Number(failing == 1));
   SENTINEL_CO_RETURN_IF_ERROR(Number(failing == 2), "second");
   SENTINEL_CO_ASSIGN_OR_RETURN(int number, Number(failing == 3));

@@ -100,40 +100,45 @@ TEST(ExceptionsTest, AnExceptionErrorRethrowsItsException) {
 
 // A std::system_error, and what derives from it, keeps its code: the error matches what the code
 // is equivalent to, as an error from FromErrorCode() does, with the exception's what() as its
-// text; and every exception but an ErrorException is named by its type.
-TEST(ExceptionsTest, ASystemErrorBecomesTheCodeErrorOfItsCodeAndEachExceptionKeepsItsTypesName) {
+// text.
+TEST(ExceptionsTest, ASystemErrorBecomesTheCodeErrorOfItsCode) {
   const Caught from_code = Catch([] {
     throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "open /x");
   });
   EXPECT_TRUE(sentinel::Matches(from_code.err, kNoSuchFile));
   EXPECT_FALSE(sentinel::Matches(from_code.err, kDenied));
+  EXPECT_TRUE(sentinel::Matches(from_code.err, sentinel::FromErrno(ENOENT)));
   const auto* code = sentinel::Find<sentinel::CodeError>(from_code.err);
   ASSERT_NE(code, nullptr);
   EXPECT_EQ(code->Code(), std::make_error_code(std::errc::no_such_file_or_directory));
   EXPECT_EQ(from_code.err->Error(),
             std::string_view(std::system_error(code->Code(), "open /x").what()));
-  EXPECT_TRUE(sentinel::Matches(from_code.err, sentinel::FromErrno(ENOENT)));
+}
 
+// The name of an exception's type, where the error carries one, or "" where it carries none.
+std::string TypeNameOf(const Error& err) {
+  const auto* type = sentinel::Find<sentinel::ExceptionType>(err);
+  return type != nullptr ? type->value : "";
+}
+
+// Every exception but an ErrorException is named by its type, which the verbose form shows.
+TEST(ExceptionsTest, EachExceptionKeepsItsTypesName) {
   struct Case {
-    const char* name;
     void (*thrower)();
     const char* type;
   };
-  const std::array<Case, 3> cases{{
-      {"system_error", [] { throw std::system_error(std::make_error_code(std::errc::io_error)); },
+  const std::array<Case, 4> cases{{
+      {[] { throw std::system_error(std::make_error_code(std::errc::io_error)); },
        "std::system_error"},
-      {"runtime_error", [] { throw std::runtime_error("disk on fire"); }, "std::runtime_error"},
-      {"int", [] { throw 7; }, "int"},
+      {[] { throw std::runtime_error("disk on fire"); }, "std::runtime_error"},
+      {[] { throw 7; }, "int"},
+      {[] { sentinel::ThrowIfError(sentinel::Error(kNotFound)); }, ""},
   }};
   for (const Case& c : cases) {
     const Caught caught = Catch(c.thrower);
-    const auto* type = sentinel::Find<sentinel::ExceptionType>(caught.err);
-    ASSERT_NE(type, nullptr) << c.name;
-    EXPECT_EQ(type->value, c.type) << c.name;
-    EXPECT_NE(sentinel::Verbose(caught.err).Text().find(c.type), std::string::npos) << c.name;
+    EXPECT_EQ(TypeNameOf(caught.err), c.type);
+    EXPECT_NE(sentinel::Verbose(caught.err).Text().find(c.type), std::string::npos) << c.type;
   }
-  const Caught own = Catch([] { sentinel::ThrowIfError(sentinel::Error(kNotFound)); });
-  EXPECT_EQ(sentinel::Find<sentinel::ExceptionType>(own.err), nullptr);
 }
 
 // Each level of a nested exception is an error of its own: the outer one's text first, then the
@@ -166,17 +171,19 @@ TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
 
 // A chain longer than the levels that are followed ends at the last one followed.
 TEST(ExceptionsTest, ANestedChainIsFollowedSixtyFourLevelsDeep) {
-  const auto nest = [](auto self, int levels) -> void {
-    if (levels == 0) {
-      throw std::runtime_error("bottom");
-    }
+  std::exception_ptr nested = std::make_exception_ptr(std::runtime_error("bottom"));
+  for (int level = 0; level < 100; ++level) {
     try {
-      self(self, levels - 1);
+      std::rethrow_exception(nested);
     } catch (...) {
-      std::throw_with_nested(std::runtime_error("level"));
+      try {
+        std::throw_with_nested(std::runtime_error("level"));
+      } catch (...) {
+        nested = std::current_exception();
+      }
     }
-  };
-  const Caught caught = Catch([&] { nest(nest, 100); });
+  }
+  const Caught caught = Catch([&] { std::rethrow_exception(nested); });
   const std::string_view text = caught.err->Error();
   std::size_t levels = 0;
   for (std::size_t at = text.find("level"); at != std::string_view::npos;

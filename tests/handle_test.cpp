@@ -108,6 +108,7 @@ TEST(HandleTest, ABorrowedErrorIsHandled) {
       [](sentinel::ErrorRef) { return false; }));
   static constexpr Coded kCoded{9};
   EXPECT_EQ(sentinel::Handle(
+                // NOLINTNEXTLINE(performance-unnecessary-value-param): taken by value on purpose
                 kCoded, [](Coded coded) { return coded.Code(); }, [] { return 0; }),
             9);
 }
@@ -154,6 +155,7 @@ TEST(HandleTest, ALoopAndALargeGraphAreSearchedOnce) {
                 [] { return 0; }),
             2);
   std::vector<Error> many;
+  many.reserve(1001);
   for (int i = 0; i < 1000; ++i) {
     many.push_back(sentinel::Attach(kBusy, i));
   }
@@ -166,36 +168,42 @@ TEST(HandleTest, ALoopAndALargeGraphAreSearchedOnce) {
       50000);
 }
 
-// TryHandle(): the body's value where it succeeds, and the handlers' answer for what it returns
-// as a failure or throws.
-TEST(TryHandleTest, TheBodysFailureOrExceptionGoesToTheHandlers) {
-  const auto handlers = [](auto body) {
-    return sentinel::TryHandle(
-        body, [](Matching<kNotFound>) { return 1; },
-        [](Matching<kNoSuchFile>, const sentinel::ExceptionType& type) {
-          return type.value == "std::system_error" ? 2 : -2;
-        },
-        [](const sentinel::ExceptionError& thrown) { return thrown.Error() == "boom" ? 3 : 6; },
-        [](const Error& err) {
-          return sentinel::Matches(err, sentinel::kFailureWithoutError) ? 4 : 5;
-        });
-  };
-  EXPECT_EQ(handlers([] { return 7; }), 7);
-  EXPECT_EQ(handlers([]() -> int { throw std::runtime_error("boom"); }), 3);
-  EXPECT_EQ(handlers([]() -> int {
+// TryHandle() with the handlers below: the body's value where it succeeds, and the handlers'
+// answer for what it returns as a failure or throws.
+template <class Body>
+int TryWithHandlers(Body body) {
+  return sentinel::TryHandle(
+      body, [](Matching<kNotFound>) { return 1; },
+      [](Matching<kNoSuchFile>, const sentinel::ExceptionType& type) {
+        return type.value == "std::system_error" ? 2 : -2;
+      },
+      [](const sentinel::ExceptionError& thrown) { return thrown.Error() == "boom" ? 3 : 6; },
+      [](const Error& err) {
+        return sentinel::Matches(err, sentinel::kFailureWithoutError) ? 4 : 5;
+      });
+}
+
+TEST(TryHandleTest, WhatTheBodyThrowsGoesToTheHandlers) {
+  EXPECT_EQ(TryWithHandlers([] { return 7; }), 7);
+  EXPECT_EQ(TryWithHandlers([]() -> int { throw std::runtime_error("boom"); }), 3);
+  EXPECT_EQ(TryWithHandlers([]() -> int {
               throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
             }),
             2);
-  EXPECT_EQ(handlers([]() -> int {
+  EXPECT_EQ(TryWithHandlers([]() -> int {
               sentinel::ThrowIfError(Error(kNotFound));
               return 0;
             }),
             1);
-  EXPECT_EQ(handlers([]() -> int { throw 3; }), 6);
-  // A body that gives an Error: the handlers' result, value-initialised where it succeeds.
-  EXPECT_EQ(handlers([] { return Error(); }), 0);
-  EXPECT_EQ(handlers([] { return Error(kNotFound); }), 1);
-  EXPECT_EQ(handlers([] { return Error(kBusy); }), 5);
+  EXPECT_EQ(TryWithHandlers([]() -> int { throw 3; }), 6);
+}
+
+// A body that gives an Error: the handlers' result, value-initialised where it succeeds; and one
+// that gives nothing is run.
+TEST(TryHandleTest, ABodysErrorGoesToTheHandlers) {
+  EXPECT_EQ(TryWithHandlers([] { return Error(); }), 0);
+  EXPECT_EQ(TryWithHandlers([] { return Error(kNotFound); }), 1);
+  EXPECT_EQ(TryWithHandlers([] { return Error(kBusy); }), 5);
   int ran = 0;
   sentinel::TryHandle([&ran] { ++ran; }, [](sentinel::ErrorRef) {});
   EXPECT_EQ(ran, 1);

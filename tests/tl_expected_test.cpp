@@ -2,6 +2,9 @@
 
 #include <tl/expected.hpp>
 
+// sentinel::Result names tl::expected here, whatever the standard library has.
+#define SENTINEL_RESULT_TL_EXPECTED 1  // NOLINT(cppcoreguidelines-macro-usage): as users set it
+
 namespace expected_under_test = tl;
 
 #include "context_test.h"

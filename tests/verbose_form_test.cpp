@@ -107,6 +107,9 @@ TEST(VerboseFormTest, AttachedValuesArePrintedWhereTheyCanBe) {
   const std::string text = Verbose(printed).Text();
   EXPECT_NE(text.find("sentinel::Attach = host db"), std::string::npos) << text;
   EXPECT_NE(text.find("sentinel::Attach = port 8080"), std::string::npos) << text;
+  std::ostringstream direct;
+  direct << Host{"db"};
+  EXPECT_EQ(direct.str(), "operator<< db");
 
   // A value read from outside, which would otherwise start a line of its own in a log.
   const unsigned forged_line = __LINE__ + 1;

@@ -24,6 +24,7 @@
 
 #include "owned_errors.h"
 
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): tested by the preprocessor
 #if !defined(SENTINEL_RESULT_TL_EXPECTED)
 #if defined(__cpp_lib_expected)
 #define SENTINEL_RESULT_TL_EXPECTED 0
@@ -31,6 +32,7 @@
 #define SENTINEL_RESULT_TL_EXPECTED 1
 #endif
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 #if SENTINEL_RESULT_TL_EXPECTED
 #if !__has_include(<tl/expected.hpp>)

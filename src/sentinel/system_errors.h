@@ -33,10 +33,14 @@
 #ifndef SENTINEL_ERRORS_SYSTEM_ERRORS_H_
 #define SENTINEL_ERRORS_SYSTEM_ERRORS_H_
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "owned_errors.h"
 

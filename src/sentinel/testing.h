@@ -191,10 +191,9 @@ template <class T>
 void PrintValue(const T& value, std::ostream* out) {
   if constexpr (requires { Printer<T>::Print(*out, value); }) {
     Printer<T>::Print(*out, value);
-  } else if constexpr (requires { *out << value; }) {
-    ::testing::internal::UniversalPrint(value, out);
 #if defined(__cpp_lib_format)
-  } else if constexpr (std::is_default_constructible_v<std::formatter<T, char>>) {
+  } else if constexpr (!requires { *out << value; } &&
+                       std::is_default_constructible_v<std::formatter<T, char>>) {
     *out << std::format("{}", value);
 #endif
   } else {

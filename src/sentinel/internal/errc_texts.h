@@ -128,14 +128,44 @@ SENTINEL_IMAGE_LOCAL inline constexpr auto kErrcTexts = std::to_array<ErrcText>(
     {std::errc::wrong_protocol_type, "wrong protocol type"},
 });
 
-// The text of `condition`; a condition that the table does not have is "an error condition".
-constexpr std::string_view TextOf(std::errc condition) noexcept {
+using ErrcValue = std::underlying_type_t<std::errc>;
+
+// The largest value of a condition in the table: they are the platform's error numbers, small
+// and positive everywhere.
+inline constexpr ErrcValue kLargestErrc = [] {
+  ErrcValue largest = 0;
   for (const ErrcText& entry : kErrcTexts) {
-    if (entry.condition == condition) {
-      return entry.text;
+    largest = std::max(largest, static_cast<ErrcValue>(entry.condition));
+  }
+  return largest;
+}();
+static_assert(kLargestErrc < 4096 && kErrcTexts.size() < 255,
+              "the index of the conditions' texts is an array of bytes, one for each value");
+
+// For each value of a condition, where its text is in the table, or kNoText. Where two names
+// share a value (EAGAIN and EWOULDBLOCK, on some platforms), the first in the table gives it.
+inline constexpr std::uint8_t kNoText = 0xFF;
+SENTINEL_IMAGE_LOCAL inline constexpr auto kErrcIndex = [] {
+  std::array<std::uint8_t, static_cast<std::size_t>(kLargestErrc) + 1> index{};
+  index.fill(kNoText);
+  for (std::size_t i = kErrcTexts.size(); i-- > 0;) {
+    const auto value = static_cast<ErrcValue>(kErrcTexts.at(i).condition);
+    if (value >= 0) {
+      index.at(static_cast<std::size_t>(value)) = static_cast<std::uint8_t>(i);
     }
   }
-  return "an error condition";
+  return index;
+}();
+
+// The text of `condition`, found by its value; a condition that the table does not have is "an
+// error condition".
+constexpr std::string_view TextOf(std::errc condition) noexcept {
+  const auto value = static_cast<ErrcValue>(condition);
+  if (value < 0 || value > kLargestErrc) {
+    return "an error condition";
+  }
+  const std::uint8_t at = kErrcIndex.at(static_cast<std::size_t>(value));
+  return at == kNoText ? "an error condition" : kErrcTexts.at(at).text;
 }
 
 }  // namespace internal

@@ -117,62 +117,22 @@ inline bool IsErrnoCode(const ErrorValue& err) noexcept {
 #endif
 }
 
-// Serves one parameter of one handler: asked of each error Handle() reaches, nearest first, it
-// keeps the first that serves it.
-template <class Param>
+// Serves what one type of parameter asks for, to every parameter of that type, whichever
+// handler it is of: asked of each error Handle() reaches, nearest first, it keeps the first that
+// serves it. `Type` is the parameter's type without reference, pointer or const.
+template <class Type>
 class Server {
-  using Parameter = ParameterOf<Param>;
-  using Type = typename Parameter::Type;
-
  public:
   void Offer(const ErrorValue& err) const noexcept {
-    if constexpr (Parameter::kServed != Served::kAnyError) {
-      if (found_ == nullptr && Serves(err)) {
-        found_ = &err;
-      }
+    if (found_ == nullptr && Serves(err)) {
+      found_ = &err;
     }
   }
-  [[nodiscard]] bool Ready() const noexcept {
-    return Parameter::kAlwaysServed || found_ != nullptr;
-  }
-  // Whether no error reached later can change what it serves.
-  [[nodiscard]] bool Settled() const noexcept {
-    return Parameter::kServed == Served::kAnyError || found_ != nullptr;
-  }
-
-  // The argument, from the error found, or from the error handled (`root`, and the Error that
-  // holds it where Handle() was given one).
-  decltype(auto) Argument(ErrorRef root, const Error* owned) const noexcept {
-    if constexpr (Parameter::kServed == Served::kAnyError) {
-      if constexpr (std::same_as<Type, Error>) {
-        return *owned;
-      } else {
-        return root;
-      }
-    } else if constexpr (Parameter::kServed == Served::kMatching) {
-      return Type(*found_);
-    } else if constexpr (Parameter::kOptional) {
-      return found_ == nullptr ? nullptr : &Value();
-    } else {
-      return Value();
-    }
-  }
-
- private:
-  [[nodiscard]] bool Serves(const ErrorValue& err) const noexcept {
-    if constexpr (Parameter::kServed == Served::kMatching) {
-      return Type::MatchedBy(err);
-    } else if constexpr (Parameter::kServed == Served::kKind) {
-      return IsOfKind<Type>(err);
-    } else if constexpr (std::same_as<Type, Errno>) {
-      return IsOfKind<Attached<Errno>>(err) || IsErrnoCode(err);
-    } else {
-      return IsOfKind<Attached<Type>>(err);
-    }
-  }
+  [[nodiscard]] bool Found() const noexcept { return found_ != nullptr; }
+  [[nodiscard]] const ErrorValue& Error() const noexcept { return *found_; }
 
   [[nodiscard]] const Type& Value() const noexcept {
-    if constexpr (Parameter::kServed == Served::kKind) {
+    if constexpr (ErrorKindType<Type>) {
       // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): it is of kind Type
       return static_cast<const Type&>(*found_);
     } else if constexpr (std::same_as<Type, Errno>) {
@@ -187,6 +147,19 @@ class Server {
     }
   }
 
+ private:
+  [[nodiscard]] static bool Serves(const ErrorValue& err) noexcept {
+    if constexpr (kIsMatching<Type>) {
+      return Type::MatchedBy(err);
+    } else if constexpr (ErrorKindType<Type>) {
+      return IsOfKind<Type>(err);
+    } else if constexpr (std::same_as<Type, Errno>) {
+      return IsOfKind<Attached<Errno>>(err) || IsErrnoCode(err);
+    } else {
+      return IsOfKind<Attached<Type>>(err);
+    }
+  }
+
   mutable const ErrorValue* found_ = nullptr;
   struct NoValue {};
   // An Errno read from a CodeError's code, which no attachment holds.
@@ -194,32 +167,60 @@ class Server {
       from_code_{};
 };
 
-// The servers of one handler's parameters.
-template <class Parameters>
+// The types that the handlers' parameters ask to be found, each once, in the order first asked.
+template <class... Types>
+struct TypeList {};
+template <class List, class Type>
+struct WithType;
+template <class... Types, class Type>
+struct WithType<TypeList<Types...>, Type> {
+  using Kind = std::conditional_t<(std::same_as<Types, Type> || ...), TypeList<Types...>,
+                                  TypeList<Types..., Type>>;
+};
+template <class List, class Param>
+using WithParameter =
+    std::conditional_t<ParameterOf<Param>::kServed == Served::kAnyError, List,
+                       typename WithType<List, typename ParameterOf<Param>::Type>::Kind>;
+template <class List, class Parameters>
+struct WithParameters;
+template <class List>
+struct WithParameters<List, std::tuple<>> {
+  using Kind = List;
+};
+template <class List, class First, class... Rest>
+struct WithParameters<List, std::tuple<First, Rest...>>
+    : WithParameters<WithParameter<List, First>, std::tuple<Rest...>> {};
+template <class List, class... Handlers>
+struct AskedTypes {
+  using Kind = List;
+};
+template <class List, class First, class... Rest>
+struct AskedTypes<List, First, Rest...>
+    : AskedTypes<
+          typename WithParameters<List, typename SignatureOfHandler<First>::Parameters>::Kind,
+          Rest...> {};
+
+template <class List>
 struct ServersOf;
-template <class... Params>
-struct ServersOf<std::tuple<Params...>> {
-  using Type = std::tuple<Server<Params>...>;
+template <class... Types>
+struct ServersOf<TypeList<Types...>> {
+  using Kind = std::tuple<Server<Types>...>;
 };
 
-template <class Servers>
-bool AllReady(const Servers& servers) noexcept {
-  return std::apply([](const auto&... server) { return (server.Ready() && ...); }, servers);
-}
-template <class Servers>
-bool AllSettled(const Servers& servers) noexcept {
-  return std::apply([](const auto&... server) { return (server.Settled() && ...); }, servers);
-}
-
-// What Handle() asks of each error it reaches: every parameter of every handler is offered it.
-// The search ends once the first handler's parameters are all settled, since that handler is
+// What Handle() asks of each error it reaches: every type that a parameter asks for is offered
+// it. The search ends once what the first handler asks for is all found, since that handler is
 // then the one called whatever lies further.
 template <class... Handlers>
 class ServeHandlers final : public Question {
+  using Servers = typename ServersOf<typename AskedTypes<TypeList<>, Handlers...>::Kind>::Kind;
+  template <class Param>
+  using ServerFor = Server<typename ParameterOf<Param>::Type>;
+
  public:
   [[nodiscard]] bool Ask(const ErrorValue& err) const noexcept override {
-    std::apply([&](const auto&... each) { (OfferAll(each, err), ...); }, servers_);
-    return AllSettled(std::get<0>(servers_));
+    std::apply([&](const auto&... server) { (server.Offer(err), ...); }, servers_);
+    return AllFound(static_cast<typename SignatureOfHandler<
+                        std::tuple_element_t<0, std::tuple<Handlers...>>>::Parameters*>(nullptr));
   }
 
   template <class Result, std::size_t kIndex = 0, class... Given>
@@ -229,33 +230,77 @@ class ServeHandlers final : public Question {
         return Result{};  // not reached: the last handler of a Handle() with a result is ready
       }
     } else {
-      const auto& servers = std::get<kIndex>(servers_);
-      if (AllReady(servers)) {
+      using Parameters = typename SignatureOfHandler<
+          std::tuple_element_t<kIndex, std::tuple<Handlers...>>>::Parameters;
+      if (AllReady(static_cast<Parameters*>(nullptr))) {
         auto&& handler = std::get<kIndex>(std::forward_as_tuple(std::forward<Given>(handlers)...));
-        return std::apply(
-            [&](const auto&... server) -> Result {
-              if constexpr (std::is_void_v<Result>) {
-                std::invoke(std::forward<decltype(handler)>(handler),
-                            server.Argument(root, owned)...);
-              } else {
-                return std::invoke(std::forward<decltype(handler)>(handler),
-                                   server.Argument(root, owned)...);
-              }
-            },
-            servers);
+        return Call<Result>(std::forward<decltype(handler)>(handler), root, owned,
+                            static_cast<Parameters*>(nullptr));
       }
       return CallFirstReady<Result, kIndex + 1>(root, owned, std::forward<Given>(handlers)...);
     }
   }
 
  private:
-  template <class Servers>
-  static void OfferAll(const Servers& servers, const ErrorValue& err) noexcept {
-    std::apply([&](const auto&... server) { (server.Offer(err), ...); }, servers);
+  // Whether every parameter of a handler is served (AllReady), or found, so that nothing
+  // further can change what it is served (AllFound). Only the parameters' types are given.
+  template <class... Params>
+  [[nodiscard]] bool AllReady(std::tuple<Params...>* /*types*/) const noexcept {
+    return (Ready<Params>() && ...);
+  }
+  template <class... Params>
+  [[nodiscard]] bool AllFound(std::tuple<Params...>* /*types*/) const noexcept {
+    return (Found<Params>() && ...);
+  }
+  template <class Param>
+  [[nodiscard]] bool Found() const noexcept {
+    if constexpr (ParameterOf<Param>::kServed == Served::kAnyError) {
+      return true;
+    } else {
+      return std::get<ServerFor<Param>>(servers_).Found();
+    }
+  }
+  template <class Param>
+  [[nodiscard]] bool Ready() const noexcept {
+    if constexpr (ParameterOf<Param>::kAlwaysServed) {
+      return true;
+    } else {
+      return std::get<ServerFor<Param>>(servers_).Found();
+    }
   }
 
-  std::tuple<typename ServersOf<typename SignatureOfHandler<Handlers>::Parameters>::Type...>
-      servers_;
+  template <class Result, class Handler, class... Params>
+  Result Call(Handler&& handler, [[maybe_unused]] ErrorRef root,
+              [[maybe_unused]] const Error* owned, std::tuple<Params...>* /*types*/) const {
+    return static_cast<Result>(
+        std::invoke(std::forward<Handler>(handler), Argument<Params>(root, owned)...));
+  }
+
+  // The argument for a parameter, from the error found, or from the error handled (`root`, and
+  // the Error that holds it where Handle() was given one).
+  template <class Param>
+  decltype(auto) Argument(ErrorRef root, const Error* owned) const noexcept {
+    using Parameter = ParameterOf<Param>;
+    using Type = typename Parameter::Type;
+    if constexpr (Parameter::kServed == Served::kAnyError) {
+      if constexpr (std::same_as<Type, Error>) {
+        return *owned;
+      } else {
+        return root;
+      }
+    } else {
+      const auto& server = std::get<ServerFor<Param>>(servers_);
+      if constexpr (Parameter::kServed == Served::kMatching) {
+        return Type(server.Error());
+      } else if constexpr (Parameter::kOptional) {
+        return server.Found() ? &server.Value() : nullptr;
+      } else {
+        return server.Value();
+      }
+    }
+  }
+
+  Servers servers_;
 };
 
 // Whether every parameter of a handler is served by any error.

@@ -284,7 +284,9 @@ template <class Context>
 Error WithContext(Error err, Context&& context,
                   SourceLocation where = StdSourceLocation::current()) {
   if constexpr (std::is_convertible_v<Context&&, std::string_view>) {
-    return Wrap(std::move(err), std::string_view(context), where);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-array-to-pointer-decay): a literal's view
+    const std::string_view text = context;
+    return Wrap(std::move(err), text, where);
   } else {
     return Attach(std::move(err), std::forward<Context>(context), where);
   }
@@ -320,6 +322,8 @@ class OnFailureScope {
   const Outer& outer_;
   Values values_;
 };
+template <class Outer, class Values>
+OnFailureScope(const Outer&, Values) -> OnFailureScope<Outer, Values>;
 
 // What a propagation macro passes on: what it was given, where no guard is in scope; else the
 // error with the guards' values attached.
@@ -511,6 +515,19 @@ inline std::string CurrentExceptionTypeName() {
     char* const demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
     std::string name = demangled != nullptr ? demangled : type->name();
     std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+    // libc++ spells its inline namespace (std::__1::system_error): the name as written is
+    // std::system_error, as libstdc++ gives it.
+    for (std::size_t at = name.find("std::__"); at != std::string::npos;
+         at = name.find("std::__", at + 5)) {
+      const std::size_t digits = at + 7;
+      std::size_t end = digits;
+      while (end < name.size() && name[end] >= '0' && name[end] <= '9') {
+        ++end;
+      }
+      if (end > digits && name.compare(end, 2, "::") == 0) {
+        name.erase(at + 5, end + 2 - (at + 5));
+      }
+    }
     return name;
   }
 #endif
