@@ -144,18 +144,21 @@ TEST(ExceptionsTest, EachExceptionKeepsItsTypesName) {
 // Each level of a nested exception is an error of its own: the outer one's text first, then the
 // inner ones', as wraps read; the outer exception is the nearest to rethrow, and the innermost
 // code still matches its condition.
-TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
-  const Caught caught = Catch([] {
+// Throws an exception three levels deep: a system error, in a runtime error, in a logic error.
+void ThrowNested() {
+  try {
     try {
-      try {
-        throw std::system_error(std::make_error_code(std::errc::permission_denied), "open /x");
-      } catch (...) {
-        std::throw_with_nested(std::runtime_error("reading the config"));
-      }
+      throw std::system_error(std::make_error_code(std::errc::permission_denied), "open /x");
     } catch (...) {
-      std::throw_with_nested(std::logic_error("starting"));
+      std::throw_with_nested(std::runtime_error("reading the config"));
     }
-  });
+  } catch (...) {
+    std::throw_with_nested(std::logic_error("starting"));
+  }
+}
+
+TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
+  const Caught caught = Catch(ThrowNested);
   const std::string inner =
       std::system_error(std::make_error_code(std::errc::permission_denied), "open /x").what();
   EXPECT_EQ(caught.err->Error(), "starting: reading the config: " + inner);
@@ -164,9 +167,7 @@ TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
   ASSERT_NE(nearest, nullptr);
   EXPECT_EQ(nearest->Error(), "starting");
   EXPECT_EQ(nearest->Exception(), caught.exception);
-  const auto* type = sentinel::Find<sentinel::ExceptionType>(caught.err);
-  ASSERT_NE(type, nullptr);
-  EXPECT_NE(type->value.find("logic_error"), std::string::npos) << type->value;
+  EXPECT_NE(TypeNameOf(caught.err).find("logic_error"), std::string::npos);
 }
 
 // A chain longer than the levels that are followed ends at the last one followed.

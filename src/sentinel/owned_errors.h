@@ -555,8 +555,10 @@ SENTINEL_INTERNAL_CHECKED_END
 //   }
 //
 // The values are evaluated each time a failure passes, with what the names in them hold then, and
-// never on success: the guard only refers to them, and costs nothing until a failure. A guard in
-// an inner scope adds its values to those of the guards around it, and its own are the nearer.
+// never on success: the guard only refers to them, which on success costs storing those
+// references (a few instructions a call, however many macros follow), and what a failure does
+// is a call out of line. A guard in an inner scope adds its values to those of the guards around
+// it, and its own are the nearer.
 // It holds for the macros alone: a `return sentinel::Fail(...)` beside them is not changed. Its
 // name is one per scope: a second guard in one scope does not compile; put both values in one.
 // A lambda in its scope that uses the macros captures it by reference, `[&]`: a lambda that

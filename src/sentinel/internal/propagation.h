@@ -51,24 +51,23 @@
                   "(expr): expr is a sentinel::Error, or an expected whose error is a " \
                   "sentinel::Error");                                                   \
     if (::sentinel::internal::Failed(result)) {                                         \
-      ret ::sentinel::internal::FailureOf(::sentinel::internal::InScope(                \
-          sentinel_internal_on_failure, static_cast<decltype(result)&&>(result)));      \
+      ret ::sentinel::internal::PassOn(sentinel_internal_on_failure,                    \
+                                       static_cast<decltype(result)&&>(result));        \
     }                                                                                   \
   } while (false)
 
-#define SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED(ret, macro, result, expr, context)        \
-  do {                                                                                      \
-    auto&& result = (expr);                                                                 \
-    static_assert(::sentinel::internal::kPropagates<decltype(result)>, macro                \
-                  "(expr, context): expr is a sentinel::Error, or an expected whose error " \
-                  "is a sentinel::Error");                                                  \
-    if (::sentinel::internal::Failed(result)) {                                             \
-      ret ::sentinel::internal::FailureOf(::sentinel::internal::InScope(                    \
-          sentinel_internal_on_failure,                                                     \
-          ::sentinel::internal::WithContext(                                                \
-              ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)),       \
-              (context))));                                                                 \
-    }                                                                                       \
+#define SENTINEL_INTERNAL_RETURN_IF_ERROR_WRAPPED(ret, macro, result, expr, context)               \
+  do {                                                                                             \
+    auto&& result = (expr);                                                                        \
+    static_assert(::sentinel::internal::kPropagates<decltype(result)>, macro                       \
+                  "(expr, context): expr is a sentinel::Error, or an expected whose error "        \
+                  "is a sentinel::Error");                                                         \
+    if (::sentinel::internal::Failed(result)) {                                                    \
+      ret ::sentinel::internal::PassOn(                                                            \
+          sentinel_internal_on_failure,                                                            \
+          ::sentinel::internal::WithContext(                                                       \
+              ::sentinel::internal::ErrorOf(static_cast<decltype(result)&&>(result)), (context))); \
+    }                                                                                              \
   } while (false)
 
 // The expected is kept by value, in the enclosing scope, which `lhs` is declared in: a reference
@@ -85,15 +84,14 @@
                   "(auto [key, value])");                                                \
   }))
 
-#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(ret, macro, result, lhs, expr)                  \
-  auto result = (SENTINEL_INTERNAL_CHECK_LHS(lhs, macro "(lhs, expr)"), (expr));           \
-  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>, macro          \
-                "(lhs, expr): expr is an expected whose error is a sentinel::Error; a "    \
-                "plain Error is passed on by SENTINEL_RETURN_IF_ERROR");                   \
-  if (::sentinel::internal::Failed(result)) {                                              \
-    ret ::sentinel::internal::FailureOf(                                                   \
-        ::sentinel::internal::InScope(sentinel_internal_on_failure, ::std::move(result))); \
-  }                                                                                        \
+#define SENTINEL_INTERNAL_ASSIGN_OR_RETURN(ret, macro, result, lhs, expr)                \
+  auto result = (SENTINEL_INTERNAL_CHECK_LHS(lhs, macro "(lhs, expr)"), (expr));         \
+  static_assert(::sentinel::internal::kIsExpectedOfError<decltype(result)>, macro        \
+                "(lhs, expr): expr is an expected whose error is a sentinel::Error; a "  \
+                "plain Error is passed on by SENTINEL_RETURN_IF_ERROR");                 \
+  if (::sentinel::internal::Failed(result)) {                                            \
+    ret ::sentinel::internal::PassOn(sentinel_internal_on_failure, ::std::move(result)); \
+  }                                                                                      \
   SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
 
 #define SENTINEL_INTERNAL_ASSIGN_OR_RETURN_WRAPPED(ret, macro, result, lhs, expr, context)    \
@@ -102,10 +100,10 @@
                 "(lhs, expr, context): expr is an expected whose error is a "                 \
                 "sentinel::Error; a plain Error is passed on by SENTINEL_RETURN_IF_ERROR");   \
   if (::sentinel::internal::Failed(result)) {                                                 \
-    ret ::sentinel::internal::FailureOf(::sentinel::internal::InScope(                        \
+    ret ::sentinel::internal::PassOn(                                                         \
         sentinel_internal_on_failure,                                                         \
         ::sentinel::internal::WithContext(::sentinel::internal::ErrorOf(::std::move(result)), \
-                                          (context))));                                       \
+                                          (context)));                                        \
   }                                                                                           \
   SENTINEL_INTERNAL_UNPARENTHESIZED(lhs) = ::sentinel::internal::ValueOf(::std::move(result))
 
@@ -325,17 +323,20 @@ class OnFailureScope {
 template <class Outer, class Values>
 OnFailureScope(const Outer&, Values) -> OnFailureScope<Outer, Values>;
 
-// What a propagation macro passes on: what it was given, where no guard is in scope; else the
-// error with the guards' values attached.
+// What a propagation macro returns: what FailureOf() makes of what it was given, where no guard
+// is in scope; else the same of the error with the guards' values attached, out of line, so that
+// the guarded function's own code is what it would be without the guard.
 template <class Result>
-SENTINEL_INTERNAL_ALWAYS_INLINE inline Result&& InScope(void (&/*no guard*/)() noexcept,
-                                                        Result&& result) noexcept {
-  return std::forward<Result>(result);
+SENTINEL_INTERNAL_ALWAYS_INLINE inline Failure PassOn(
+    void (&/*no guard*/)() noexcept, Result&& result,
+    SourceLocation where = StdSourceLocation::current()) noexcept {
+  return FailureOf(std::forward<Result>(result), where);
 }
 template <class Outer, class Values, class Result>
-Error InScope(const OnFailureScope<Outer, Values>& scope, Result&& result,
-              SourceLocation where = StdSourceLocation::current()) {
-  return scope.AddTo(ErrorOf(std::forward<Result>(result)), where);
+SENTINEL_INTERNAL_NOINLINE Failure PassOn(const OnFailureScope<Outer, Values>& scope,
+                                          Result&& result,
+                                          SourceLocation where = StdSourceLocation::current()) {
+  return FailureOf(scope.AddTo(ErrorOf(std::forward<Result>(result)), where), where);
 }
 SENTINEL_INTERNAL_CHECKED_END
 
