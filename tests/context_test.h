@@ -176,7 +176,9 @@ class Eager {
   std::coroutine_handle<promise_type> handle_;
 };
 
-inline Eager<Result<int>> Coroutine(int failing) {
+// Of internal linkage: clang 14 cannot give the debug information of an inline coroutine that
+// ASan instruments ("cannot represent a difference across sections").
+static Eager<Result<int>> Coroutine(int failing) {
   SENTINEL_CO_RETURN_IF_ERROR(Number(failing == 1));
   SENTINEL_CO_RETURN_IF_ERROR(Number(failing == 2), "second");
   SENTINEL_CO_ASSIGN_OR_RETURN(int number, Number(failing == 3));

@@ -130,6 +130,28 @@ TEST(TestingMatchersTest, IsOkAndHoldsMatchesTheValueAndHasTextTheText) {
                           "whose text is \"loading /x.conf: coded\"");
 }
 
+// A value attached to an error, in a failed expectation of HasError<T>(), prints through its
+// Printer, not as the bytes GoogleTest shows of what has no operator<<.
+struct Port {
+  int number = 0;
+  friend bool operator==(const Port&, const Port&) = default;
+};
+}  // namespace
+
+template <>
+struct sentinel::Printer<Port> {
+  static void Print(std::ostream& out, const Port& port) { out << "port " << port.number; }
+};
+
+namespace {
+
+TEST(TestingMatchersTest, AnAttachedValuePrintsThroughItsPrinter) {
+  const Error err = sentinel::Attach(NotFound(), Port{8080});
+  EXPECT_THAT(err, HasError<Port>(Port{8080}));
+  EXPECT_NONFATAL_FAILURE(EXPECT_THAT(err, HasError<Port>(Port{80})),
+                          "Port is port 8080, and whose error is");
+}
+
 // GoogleTest prints an expected of an Error as its value or its error's verbose form.
 TEST(TestingMatchersTest, AnExpectedPrintsAsItsValueOrItsErrorsVerboseForm) {
   const Result worked = 7;

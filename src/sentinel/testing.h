@@ -140,6 +140,22 @@ class MatchesErrorMatcher {
   ErrorRef borrowed_;
 };
 
+// Prints a value as a failed expectation shows it: with its Printer, its operator<<, or else its
+// std::formatter, and as GoogleTest prints what has none of them.
+template <class T>
+void PrintValue(const T& value, std::ostream* out) {
+  if constexpr (requires { Printer<T>::Print(*out, value); }) {
+    Printer<T>::Print(*out, value);
+#if defined(__cpp_lib_format)
+  } else if constexpr (!requires { *out << value; } &&
+                       std::is_default_constructible_v<std::formatter<T, char>>) {
+    *out << std::format("{}", value);
+#endif
+  } else {
+    ::testing::internal::UniversalPrint(value, out);
+  }
+}
+
 template <class Kind>
 class HasErrorMatcher {
  public:
@@ -162,8 +178,9 @@ class HasErrorMatcher {
       return true;
     }
     if (listener->IsInterested()) {
-      *listener << "whose " << ::testing::internal::GetTypeName<Kind>() << " is "
-                << ::testing::PrintToString(*found);
+      std::ostringstream value;
+      PrintValue(*found, &value);
+      *listener << "whose " << ::testing::internal::GetTypeName<Kind>() << " is " << value.str();
       if (!inner.str().empty()) {
         *listener << ", " << inner.str();
       }
@@ -184,22 +201,6 @@ class HasErrorMatcher {
  private:
   ::testing::Matcher<const Kind&> matcher_;
 };
-
-// Prints a value as a failed expectation shows it: with its Printer, its operator<<, or else its
-// std::formatter, and as GoogleTest prints what has none of them.
-template <class T>
-void PrintValue(const T& value, std::ostream* out) {
-  if constexpr (requires { Printer<T>::Print(*out, value); }) {
-    Printer<T>::Print(*out, value);
-#if defined(__cpp_lib_format)
-  } else if constexpr (!requires { *out << value; } &&
-                       std::is_default_constructible_v<std::formatter<T, char>>) {
-    *out << std::format("{}", value);
-#endif
-  } else {
-    ::testing::internal::UniversalPrint(value, out);
-  }
-}
 
 class HasTextMatcher {
  public:
