@@ -1,7 +1,8 @@
 // Searches with no memory to keep what they reach: in this program every allocation made without
 // throwing fails, the one in which a search keeps the errors it reaches past the first 256 among
 // them, and Matches(), Find() and FirstMatch() must still give what the model gives, on graphs
-// of every shape, on the shapes that answered wrongly once, and on a loop past the first 256.
+// of every shape, on the shapes that answered wrongly once, and on a loop past the first 256;
+// and Handle() must still call the handler that the errors serve.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "graph_model.h"
+#include "sentinel/handle.h"
 #include "sentinel/owned_errors.h"
 #include "test_kinds.h"
 
@@ -168,6 +170,28 @@ TEST(SearchWithoutMemoryTest, FindGivesTheNearestPastTheFirst256) {
   const Fan same_depth(kDeep, near_chain);  // both three wraps down
   EXPECT_EQ(sentinel::Find<test_kinds::Coded>(same_depth.Root()), &kDeep);
   EXPECT_TRUE(sentinel::Matches(same_depth.Root(), kNear));
+}
+
+// A join of 400 attachments, whose last carries what the first handler needs: the handler is
+// chosen, and served, past the first 256 errors as before them.
+TEST(SearchWithoutMemoryTest, HandleChoosesTheSameHandlerPastTheFirst256) {
+  std::vector<Error> many;
+  many.reserve(401);
+  for (int i = 0; i < 400; ++i) {
+    many.push_back(sentinel::Attach(sentinel::ErrId, i));
+  }
+  many.push_back(sentinel::Attach(test_kinds::Coded{5}, std::string("last")));
+  const Error joined = sentinel::Join(many);
+  const auto handled = [&joined] {
+    return sentinel::Handle(
+        joined,
+        [](const test_kinds::Coded& coded, const std::string& text) {
+          return text + " " + std::to_string(coded.Code());
+        },
+        [](const int& first) { return "int " + std::to_string(first); },
+        [] { return std::string("none"); });
+  };
+  EXPECT_EQ(handled(), "last 5");
 }
 
 }  // namespace
