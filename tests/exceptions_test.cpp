@@ -157,6 +157,16 @@ void ThrowNested() {
   }
 }
 
+// The types of ThrowNested()'s levels that the verbose form of `err` does not name.
+std::string TypesNotNamed(const Error& err) {
+  const std::string verbose = sentinel::Verbose(err).Text();
+  std::string missing;
+  for (const char* type : {"std::logic_error", "std::runtime_error", "std::system_error"}) {
+    missing += verbose.find(type) == std::string::npos ? std::string(type) + " " : "";
+  }
+  return missing;
+}
+
 TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
   const Caught caught = Catch(ThrowNested);
   const std::string inner =
@@ -168,6 +178,8 @@ TEST(ExceptionsTest, ANestedExceptionBecomesOneErrorForEachLevel) {
   EXPECT_EQ(nearest->Error(), "starting");
   EXPECT_EQ(nearest->Exception(), caught.exception);
   EXPECT_NE(TypeNameOf(caught.err).find("logic_error"), std::string::npos);
+  // Each level is named by its own type, not by the outer one's.
+  EXPECT_EQ(TypesNotNamed(caught.err), "") << sentinel::Verbose(caught.err);
 }
 
 // A chain longer than the levels that are followed ends at the last one followed.

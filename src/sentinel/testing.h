@@ -156,6 +156,30 @@ void PrintValue(const T& value, std::ostream* out) {
   }
 }
 
+// Whether `part` of what a matcher's argument holds (its text, or what HasError<T>() found)
+// satisfies `matcher`; where not, the message says what `part` is, what `matcher` said of it, and
+// the error's verbose form.
+template <class Part>
+bool PartMatches(const ::testing::Matcher<const Part&>& matcher, const Part& part,
+                 const std::string& name, const HeldError& held,
+                 ::testing::MatchResultListener* listener) {
+  ::testing::StringMatchResultListener inner;
+  if (matcher.MatchAndExplain(part, &inner)) {
+    return true;
+  }
+  if (listener->IsInterested()) {
+    std::ostringstream printed;
+    PrintValue(part, &printed);
+    *listener << "whose " << name << " is " << printed.str();
+    if (!inner.str().empty()) {
+      *listener << ", " << inner.str();
+    }
+    *listener << ", and ";
+  }
+  ExplainError(held, listener);
+  return false;
+}
+
 template <class Kind>
 class HasErrorMatcher {
  public:
@@ -173,21 +197,7 @@ class HasErrorMatcher {
       ExplainError(held, listener);
       return false;
     }
-    ::testing::StringMatchResultListener inner;
-    if (matcher_.MatchAndExplain(*found, &inner)) {
-      return true;
-    }
-    if (listener->IsInterested()) {
-      std::ostringstream value;
-      PrintValue(*found, &value);
-      *listener << "whose " << ::testing::internal::GetTypeName<Kind>() << " is " << value.str();
-      if (!inner.str().empty()) {
-        *listener << ", " << inner.str();
-      }
-      *listener << ", and ";
-    }
-    ExplainError(held, listener);
-    return false;
+    return PartMatches(matcher_, *found, ::testing::internal::GetTypeName<Kind>(), held, listener);
   }
   void DescribeTo(std::ostream* out) const {
     *out << "holds a " << ::testing::internal::GetTypeName<Kind>() << " that ";
@@ -214,20 +224,7 @@ class HasTextMatcher {
       *listener << "which holds no error";
       return false;
     }
-    const std::string text(held.err->Error());
-    ::testing::StringMatchResultListener inner;
-    if (matcher_.MatchAndExplain(text, &inner)) {
-      return true;
-    }
-    if (listener->IsInterested()) {
-      *listener << "whose text is " << ::testing::PrintToString(text);
-      if (!inner.str().empty()) {
-        *listener << ", " << inner.str();
-      }
-      *listener << ", and ";
-    }
-    ExplainError(held, listener);
-    return false;
+    return PartMatches(matcher_, std::string(held.err->Error()), "text", held, listener);
   }
   void DescribeTo(std::ostream* out) const {
     *out << "holds an error whose text ";

@@ -72,8 +72,7 @@ inline constexpr bool kIsMatching<Matching<kTargets...>> = true;
 enum class Served : unsigned char {
   kAnyError,  // ErrorRef or Error: the error itself
   kMatching,  // Matching<...>: an error that matches a target
-  kKind,      // an error kind: the nearest error of that kind
-  kValue,     // any other type: the nearest attached value of that type
+  kFound,     // an error kind, or any other type attached: the nearest of that type
 };
 
 template <class Param>
@@ -84,9 +83,8 @@ struct ParameterOf {
       std::conditional_t<kOptional, std::remove_pointer_t<Param>, std::remove_reference_t<Param>>>;
   static constexpr Served kServed = std::same_as<Type, ErrorRef> || std::same_as<Type, Error>
                                         ? Served::kAnyError
-                                    : kIsMatching<Type>   ? Served::kMatching
-                                    : ErrorKindType<Type> ? Served::kKind
-                                                          : Served::kValue;
+                                    : kIsMatching<Type> ? Served::kMatching
+                                                        : Served::kFound;
   static_assert(!std::is_lvalue_reference_v<Param> ||
                     std::is_const_v<std::remove_reference_t<Param>>,
                 "sentinel::Handle(): a handler's parameter is served from an error, which is "
@@ -207,6 +205,14 @@ struct ServersOf<TypeList<Types...>> {
   using Kind = std::tuple<Server<Types>...>;
 };
 
+// What Handle() and TryHandle() give where no handler is called: the result value-initialised.
+template <class Result>
+Result Succeeded() {
+  if constexpr (!std::is_void_v<Result>) {
+    return Result{};
+  }
+}
+
 // What Handle() asks of each error it reaches: every type that a parameter asks for is offered
 // it. The search ends once what the first handler asks for is all found, since that handler is
 // then the one called whatever lies further.
@@ -226,9 +232,8 @@ class ServeHandlers final : public Question {
   template <class Result, std::size_t kIndex = 0, class... Given>
   Result CallFirstReady(ErrorRef root, const Error* owned, Given&&... handlers) const {
     if constexpr (kIndex == sizeof...(Handlers)) {
-      if constexpr (!std::is_void_v<Result>) {
-        return Result{};  // not reached: the last handler of a Handle() with a result is ready
-      }
+      // Where there is a result, not reached: the last handler is always ready.
+      return Succeeded<Result>();
     } else {
       using Parameters = typename SignatureOfHandler<
           std::tuple_element_t<kIndex, std::tuple<Handlers...>>>::Parameters;
@@ -347,11 +352,7 @@ Result HandleAs(ErrorRef err, const Error* owned, Handlers&&... handlers) {
                   "result value-initialised, so that result must be default-constructible");
   }
   if (!err) {
-    if constexpr (!std::is_void_v<Result>) {
-      return Result{};
-    } else {
-      return;
-    }
+    return Succeeded<Result>();
   }
   const ServeHandlers<Handlers...> question;
   const ErrorValue& root = *err;
@@ -389,14 +390,6 @@ using TryHandleResult = std::conditional_t<
     std::is_void_v<typename BodyValue<std::remove_cvref_t<std::invoke_result_t<Body>>>::Type>,
     typename HandlersResult<Handlers...>::Type,
     typename BodyValue<std::remove_cvref_t<std::invoke_result_t<Body>>>::Type>;
-
-// What TryHandle() gives for a body that succeeds without a value.
-template <class Result>
-Result Succeeded() {
-  if constexpr (!std::is_void_v<Result>) {
-    return Result{};
-  }
-}
 
 }  // namespace internal
 }  // namespace v1

@@ -537,22 +537,25 @@ inline std::string CurrentExceptionTypeName() {
 
 SENTINEL_INTERNAL_CHECKED_BEGIN
 // The exception `current` as an error of its own, leaving aside any exception it holds.
+// The type's name is asked in each handler, where the exception rethrown is the one handled.
 inline Error ErrorOfOneException(const std::exception_ptr& current, SourceLocation where) {
+  Error err;
+  std::string type;
   try {
     std::rethrow_exception(current);
   } catch (const ErrorException& exception) {
     return exception.error();
   } catch (const std::system_error& exception) {
-    return Attach(CodeErrorWithText(exception.code(), exception.what(), where),
-                  ExceptionType{CurrentExceptionTypeName()}, where);
+    type = CurrentExceptionTypeName();
+    err = CodeErrorWithText(exception.code(), exception.what(), where);
   } catch (const std::exception& exception) {
-    return Attach(MakeErrorAt<ExceptionError>(where, current, exception.what()),
-                  ExceptionType{CurrentExceptionTypeName()}, where);
+    type = CurrentExceptionTypeName();
+    err = MakeErrorAt<ExceptionError>(where, current, exception.what());
   } catch (...) {
-    std::string name = CurrentExceptionTypeName();
-    Error err = MakeErrorAt<ExceptionError>(where, current, name);
-    return Attach(std::move(err), ExceptionType{std::move(name)}, where);
+    type = CurrentExceptionTypeName();
+    err = MakeErrorAt<ExceptionError>(where, current, type);
   }
+  return Attach(std::move(err), ExceptionType{std::move(type)}, where);
 }
 
 // The exception that `current` holds as a std::nested_exception, or null.
