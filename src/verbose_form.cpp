@@ -7,23 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <exception>
-#include <memory>
-#include <new>
 #include <ostream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
-#include <cxxabi.h>
-#endif
-
+#include "library/error_parts.h"
 #include "library/library_kinds.h"
 #include "sentinel/owned_errors.h"
 
@@ -36,102 +27,12 @@ namespace {
 // lines, not a million squared characters.
 constexpr std::size_t kMostIndentedLevels = 32;
 
-// The name of a kind's C++ type, as the platform spells it, without the library's inline
-// namespace.
-std::string TypeName(const std::type_info& type) {
-  std::string name = type.name();
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-  if (demangled != nullptr) {
-    name = demangled.get();
-  }
-#endif
-  constexpr std::string_view kInline = "sentinel::v1::";
-  for (std::size_t at = name.find(kInline); at != std::string::npos; at = name.find(kInline, at)) {
-    name.erase(at + std::string_view("sentinel::").size(), std::string_view("v1::").size());
-  }
-  return name;
-}
-
-// Appends the name of the error's kind, as the library spells its own and the platform the
-// user's: without a string of its own, where it is the library's.
-void AppendKindName(std::string& out, const ErrorValue& err, internal::LibraryKind::Which which) {
-  switch (which) {
-    case internal::LibraryKind::kWrap:
-      out += "sentinel::Wrap";
-      return;
-    case internal::LibraryKind::kDescribe:
-      out += "sentinel::Describe";
-      return;
-    case internal::LibraryKind::kJoin:
-      out += "sentinel::Join";
-      return;
-    case internal::LibraryKind::kNone:
-      break;
-  }
-  const internal::ErrorKindInfo& kind = err.KindInfo();
-  if (kind.owned_hooks != nullptr) {
-    out += "sentinel::Attach";
-  } else if (&kind == &internal::kKindInfo<SentinelError>) {
-    out += "sentinel::SentinelError";  // as TypeName() spells it, without demangling
-  } else if (kind.type != nullptr) {
-    out += TypeName(*kind.type);
-  } else if (!kind.plain_name.empty()) {
-    out += kind.plain_name;
-  } else {
-    out += "<a kind without a name>";
-  }
-}
-
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 void AppendByteEscaped(std::string& out, unsigned char byte) {
   out += "\\x";
   out += kHexDigits[byte / 16];
   out += kHexDigits[byte % 16];
-}
-
-// The code point that a UTF-8 sequence of `text` at `at` spells, and its length in bytes; a
-// length of 0 where no valid sequence begins there (a stray or missing continuation byte, an
-// overlong form, a surrogate, or past U+10FFFF).
-struct Decoded {
-  char32_t code_point = 0;
-  std::size_t length = 0;
-};
-Decoded DecodeUtf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code_point = lead & 0x1fU;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code_point = lead & 0x0fU;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code_point = lead & 0x07U;
-  } else {
-    return {};
-  }
-  if (text.size() - at < length) {
-    return {};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xc0U) != 0x80U) {
-      return {};
-    }
-    code_point = (code_point << 6U) | (byte(i) & 0x3fU);
-  }
-  constexpr std::array<char32_t, 5> kLeast{0, 0, 0x80, 0x800, 0x10000};
-  if (code_point < kLeast.at(length) || code_point > 0x10ffff ||
-      (code_point >= 0xd800 && code_point <= 0xdfff)) {
-    return {};
-  }
-  return {code_point, length};
 }
 
 // Whether a code point would end, split or reorder a line where a terminal or a viewer shows it:
@@ -202,7 +103,7 @@ void AppendEscaped(std::string& out, std::string_view text, char quote) {
       ++at;
       continue;
     }
-    const Decoded decoded = DecodeUtf8(text, at);
+    const internal::Decoded decoded = internal::DecodeUtf8(text, at);
     if (decoded.length == 0) {
       AppendByteEscaped(out, byte);
       ++at;
@@ -265,29 +166,9 @@ void PushWrapped(std::vector<Reached>& to_visit, const Reached& from) {
   }
 }
 
-// An attached value, printed and escaped; where its printing throws, a marker that says so
-// instead, so that a log written from a destructor or a noexcept path cannot end the program.
-// Only std::bad_alloc, the verbose form's own failure, goes on to the caller.
+// An attached value, printed and escaped.
 void AppendValue(std::string& out, const internal::OwnedKindHooks& hooks, const ErrorValue& err) {
-  std::ostringstream value;
-#if defined(__cpp_exceptions)
-  try {
-    hooks.write_value(value, err);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& exception) {
-    out += "<unprintable: ";
-    AppendEscaped(out, exception.what(), '\0');
-    out += '>';
-    return;
-  } catch (...) {
-    out += "<unprintable: an exception of unknown type>";
-    return;
-  }
-#else
-  hooks.write_value(value, err);
-#endif
-  AppendEscaped(out, value.str(), '\0');
+  AppendEscaped(out, internal::PrintedValue(hooks, err), '\0');
 }
 
 void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
@@ -299,7 +180,7 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
   }
   const ErrorValue& err = *at.err;
   const internal::LibraryKind library = internal::LibraryKindOf(err);
-  AppendKindName(out, err, library.which);
+  internal::AppendKindName(out, err, library.which);
   const internal::OwnedKindHooks* const hooks = err.KindInfo().owned_hooks;
   if (library.which == internal::LibraryKind::kWrap ||
       library.which == internal::LibraryKind::kDescribe) {

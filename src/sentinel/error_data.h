@@ -1,8 +1,10 @@
 // sentinel/error_data.h: the values that programs most often attach to an error, each with the
-// field name and the printed form that the verbose form and the test matchers show.
+// field name, the printed form and the JSON form that the verbose form, Visit() and the test
+// matchers show.
 //
-//   Errno      an errno value: printed as its number and its text, `13, "Permission denied"`.
-//   FileName   the path of the file that a failure concerns.
+//   Errno      `errno`: an errno value, printed as its number and its text,
+//              `13, "Permission denied"`; in JSON, the number.
+//   FileName   `file`: the path of the file that a failure concerns.
 //
 // Attach() carries them, Find<T>() gives them back, and Handle() serves them to a handler that
 // takes one:
@@ -34,6 +36,7 @@ inline namespace v1 {
 // An errno value, as the C library and POSIX calls set it. Printed as the number, a comma and the
 // system's text for it in quotes: `13, "Permission denied"`.
 struct Errno {
+  static constexpr std::string_view kSentinelFieldName = "errno";
   int value = 0;
 
   [[nodiscard]] std::string Text() const { return std::generic_category().message(value); }
@@ -47,12 +50,25 @@ struct Errno {
 //
 // The path of the file that a failure concerns, as the program named it. Printed as it is.
 struct FileName {
+  static constexpr std::string_view kSentinelFieldName = "file";
   std::string value;
 
   friend bool operator==(const FileName& lhs, const FileName& rhs) noexcept = default;
   friend std::ostream& operator<<(std::ostream& out, const FileName& file) {
     return out << file.value;
   }
+};
+
+// Their JSON forms: an Errno is its number, a FileName its path.
+template <>
+struct JsonForm<Errno> {
+  static void Write(std::string& out, const Errno& number) {
+    JsonForm<int>::Write(out, number.value);
+  }
+};
+template <>
+struct JsonForm<FileName> {
+  static void Write(std::string& out, const FileName& file) { AppendJsonString(out, file.value); }
 };
 
 }  // namespace v1

@@ -64,6 +64,7 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -618,6 +619,43 @@ SENTINEL_INTERNAL_CHECKED_END
 template <class T>
 struct Printer;
 
+// FieldName<T>
+//
+// The name under which an attached value of type T appears as a field: in Visit(), the JSON form
+// and the telemetry attributes, where a log keeps the fields of an error by name. It is, first,
+// that of a specialisation, for a type one cannot change:
+//
+//   template <>
+//   struct sentinel::FieldName<std::chrono::milliseconds> {
+//     static constexpr std::string_view kValue = "elapsed_ms";
+//   };
+//
+// else the type's own `static constexpr std::string_view kSentinelFieldName = "user_id";`, else
+// the type's name as the compiler spells it (`app::UserId`). The library's own data have theirs:
+// Errno `errno`, FileName `file`, ExceptionType `exception_type`, and a text attached as a
+// std::string `text`. Like Printer<T>, a specialisation belongs in the header that declares T.
+template <class T>
+struct FieldName;
+
+// JsonForm<T>
+//
+// How an attached value of type T is written as JSON, where it has a JSON form: a specialisation
+// gives `static void Write(std::string& out, const T& value)`, which appends one JSON value.
+// Without one, the JSON form of the value is its printed text, as a JSON string. The library's own
+// data have theirs (Errno a number, FileName and ExceptionType strings), as do integers, bool and
+// std::string. For a type that nlohmann/json converts already, <sentinel/json.h> gives the
+// specialisation's body, JsonByNlohmann<T>. Like Printer<T>, a specialisation belongs in the
+// header that declares T: the form of a value is chosen where it is attached.
+template <class T>
+struct JsonForm;
+
+// AppendJsonString()
+//
+// Appends `text` as a JSON string, quoted and escaped, with each byte that is not part of valid
+// UTF-8 replaced by U+FFFD, so that what is appended is valid JSON and valid UTF-8 whatever the
+// text holds. For JsonForm specialisations, and for programs that write their own JSON lines.
+SENTINEL_API void AppendJsonString(std::string& out, std::string_view text);
+
 // Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
 // `err` and what it wraps, nearest first as Find<Kind>() searches, or null. `Find<const T>()` is
 // `Find<T>()`. A text attached as a string literal is found as a std::string.
@@ -632,10 +670,39 @@ requires(!ErrorKindType<std::remove_cv_t<T>>)
 // handler that takes a `const sentinel::ExceptionType&` reads it, Find<sentinel::ExceptionType>()
 // gives it, and the verbose form shows it. Printed as it is.
 struct ExceptionType {
+  static constexpr std::string_view kSentinelFieldName = "exception_type";
   std::string value;
 
   friend bool operator==(const ExceptionType& lhs, const ExceptionType& rhs) noexcept = default;
   friend std::ostream& operator<<(std::ostream& out, const ExceptionType& type);
+};
+
+template <>
+struct JsonForm<ExceptionType> {
+  static void Write(std::string& out, const ExceptionType& type) {
+    AppendJsonString(out, type.value);
+  }
+};
+template <>
+struct FieldName<std::string> {
+  static constexpr std::string_view kValue = "text";
+};
+template <>
+struct JsonForm<std::string> {
+  static void Write(std::string& out, const std::string& text) { AppendJsonString(out, text); }
+};
+template <std::integral T>
+struct JsonForm<T> {
+  static void Write(std::string& out, T value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      out += value ? "true" : "false";
+    } else {
+      std::array<char, std::numeric_limits<T>::digits10 + 3> digits{};
+      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                         static_cast<std::conditional_t<sizeof(T) == 1, int, T>>(value));
+      out.append(digits.data(), written.ptr);
+    }
+  }
 };
 
 #if defined(__cpp_exceptions)

@@ -280,6 +280,30 @@ struct OwnedKindHooks {
   void (*write_value)(std::ostream& out, const ErrorValue& err);
 };
 
+// What an attachment's hooks tell of its value besides: its field name (see FieldName<T>) and
+// how it is written as JSON, or null where it has no JSON form (see JsonForm<T>).
+struct AttachedValueHooks {
+  std::string_view field_name;
+  void (*write_json)(std::string& out, const ErrorValue& err);
+};
+
+// The hooks of an image built with the headers of version 1.1 or before have no
+// AttachedValueHooks, and OwnedKindHooks cannot grow: its readers would read past the end of an
+// older image's. Older hooks' kept() gives the cause whatever the index; newer ones give their
+// AttachedValueHooks for this index instead, which tells the two apart by what they answer.
+inline constexpr std::size_t kValueHooksIndex = std::numeric_limits<std::size_t>::max();
+
+// The AttachedValueHooks of an attachment whose hooks are `hooks`, or null for an older image's.
+inline const AttachedValueHooks* ValueHooksOf(const OwnedKindHooks& hooks,
+                                              const ErrorValue& attachment) noexcept {
+  const Error* const asked = hooks.kept(attachment, kValueHooksIndex);
+  if (asked == hooks.kept(attachment, 0)) {
+    return nullptr;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): made from one, as kept() says
+  return reinterpret_cast<const AttachedValueHooks*>(asked);
+}
+
 }  // namespace internal
 
 // What checked code does with an error it makes, or passes on to be looked at by its caller:

@@ -406,14 +406,66 @@ constexpr void (*WriterOfAttached())(std::ostream&, const ErrorValue&) {
   }
 }
 
+// The signature the compiler gives this function for T, which spells T's name, for the field
+// names of types that give none.
+template <class T>
+constexpr std::string_view PrettySignature() noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  return __PRETTY_FUNCTION__;  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
+#elif defined(_MSC_VER)
+  return __FUNCSIG__;
+#else
+  return {};
+#endif
+}
+inline constexpr std::size_t kPrettyStart = PrettySignature<double>().find(kKnownName);
+inline constexpr std::size_t kPrettyAfter =
+    PrettySignature<double>().size() - kPrettyStart - kKnownName.size();
+
+// The field name of an attached T (see FieldName<T>).
+template <class T>
+constexpr std::string_view FieldNameOf() noexcept {
+  if constexpr (requires { FieldName<T>::kValue; }) {
+    return FieldName<T>::kValue;
+  } else if constexpr (requires { T::kSentinelFieldName; }) {
+    return T::kSentinelFieldName;
+  } else if constexpr (kPrettyStart == std::string_view::npos) {
+    return "value";
+  } else {
+    constexpr std::string_view signature = PrettySignature<T>();
+    return signature.substr(kPrettyStart, signature.size() - kPrettyStart - kPrettyAfter);
+  }
+}
+
+// Writes an attached T with its JsonForm; null for a T that has none.
+template <class T>
+constexpr void (*JsonWriterOfAttached())(std::string&, const ErrorValue&) {
+  if constexpr (requires(std::string & out, const T& value) { JsonForm<T>::Write(out, value); }) {
+    return [](std::string& out, const ErrorValue& err) {
+      JsonForm<T>::Write(out, AsAttached<T>(err).Value());
+    };
+  } else {
+    return nullptr;
+  }
+}
+
+template <class T>
+SENTINEL_IMAGE_LOCAL inline constexpr AttachedValueHooks kAttachedValueHooks{
+    .field_name = FieldNameOf<T>(), .write_json = JsonWriterOfAttached<T>()};
+
 template <class T>
 SENTINEL_IMAGE_LOCAL inline constexpr OwnedKindHooks kAttachedHooks{
     .where =
         [](const ErrorValue& err) noexcept {
           return Recorded(OwnerOfFirst(AsAttached<T>(err)).where);
         },
-    .kept = [](const ErrorValue& err,
-               std::size_t /*index*/) noexcept { return &AsAttached<T>(err).Cause(); },
+    .kept =
+        [](const ErrorValue& err, std::size_t index) noexcept {
+          // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): read back as itself
+          return index == kValueHooksIndex ? reinterpret_cast<const sentinel::Error*>(
+                                                 &kAttachedValueHooks<T>)
+                                           : &AsAttached<T>(err).Cause();
+        },
     .write_value = WriterOfAttached<T>()};
 
 template <class T>

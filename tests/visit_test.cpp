@@ -1,0 +1,264 @@
+// Visit(): each error reached once, nearest first, with its kind, own text, fields and location;
+// and AppendJsonString(), which the JSON forms quote texts with.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <version>
+
+#include <gtest/gtest.h>
+
+#include "sentinel/error_data.h"
+#include "sentinel/owned_errors.h"
+#include "sentinel/system_errors.h"
+#include "sentinel/visit.h"
+#include "test_kinds.h"
+
+namespace visit_test {
+
+// A value with a field name of its own, one named by a specialisation, and one with neither,
+// which is named by its type.
+struct UserId {
+  static constexpr std::string_view kSentinelFieldName = "user_id";
+  int value = 0;
+  friend std::ostream& operator<<(std::ostream& out, const UserId& id) { return out << id.value; }
+};
+struct Elapsed {
+  int milliseconds = 0;
+  friend std::ostream& operator<<(std::ostream& out, const Elapsed& elapsed) {
+    return out << elapsed.milliseconds << " ms";
+  }
+};
+struct Unnamed {
+  int value = 0;
+};
+// A value whose printing throws.
+struct Throwing {
+  friend std::ostream& operator<<(std::ostream& /*out*/, const Throwing& /*value*/) {
+    throw std::runtime_error("no printing today");
+  }
+};
+
+}  // namespace visit_test
+
+template <>
+struct sentinel::FieldName<visit_test::Elapsed> {
+  static constexpr std::string_view kValue = "elapsed_ms";
+};
+template <>
+struct sentinel::JsonForm<visit_test::Elapsed> {
+  static void Write(std::string& out, const visit_test::Elapsed& elapsed) {
+    sentinel::JsonForm<int>::Write(out, elapsed.milliseconds);
+  }
+};
+
+namespace {
+
+using sentinel::Error;
+using sentinel::VisitedError;
+
+inline constexpr sentinel::SentinelError kNotFound{"not found"};
+
+// What one call gave, copied out of the call.
+struct SeenField {
+  std::string name;
+  std::string text;
+  std::string json;
+  friend bool operator==(const SeenField&, const SeenField&) = default;
+};
+struct Seen {
+  std::size_t index = 0;
+  std::size_t parent = 0;
+  std::size_t depth = 0;
+  bool again = false;
+  std::string kind;
+  std::string text;
+  std::vector<SeenField> fields;
+  unsigned line = 0;  // 0 for no location
+};
+
+template <class Err>
+std::vector<Seen> Record(const Err& err) {
+  std::vector<Seen> seen;
+  sentinel::Visit(err, [&](const VisitedError& e) {
+    Seen one{e.index, e.parent, e.depth, e.reached_again, std::string(e.kind),
+             std::string(e.text), {}, e.location != nullptr ? unsigned{e.location->Line()} : 0U};
+    for (const sentinel::Field& field : e.fields) {
+      one.fields.push_back({std::string(field.name), std::string(field.text),
+                            std::string(field.json)});
+    }
+    seen.push_back(std::move(one));
+  });
+  return seen;
+}
+
+// The line a location on `line` of this file reads as: none where std::source_location is
+// missing.
+unsigned Line(unsigned line) {
+#if defined(__cpp_lib_source_location)
+  return line;
+#else
+  static_cast<void>(line);
+  return 0;
+#endif
+}
+
+TEST(Visit, GivesEachErrorOfAChainWithItsAttachmentsAsFields) {
+  const unsigned made = __LINE__ + 1;
+  Error err = sentinel::Describe(kNotFound, "no user 7");
+  err = sentinel::Attach(std::move(err), visit_test::UserId{7});
+  err = sentinel::Attach(std::move(err), sentinel::Errno{13});
+  const unsigned wrapped = __LINE__ + 1;
+  err = sentinel::Wrap(std::move(err), "loading profile");
+  err = sentinel::Attach(std::move(err), visit_test::Elapsed{250});
+  err = sentinel::Attach(std::move(err), visit_test::Unnamed{1});
+  err = sentinel::Attach(std::move(err), sentinel::FileName{"/etc/\"x\""});
+
+  const std::vector<Seen> seen = Record(err);
+  ASSERT_EQ(seen.size(), 3U);
+  EXPECT_EQ(seen[0].kind, "sentinel::Wrap");
+  EXPECT_EQ(seen[0].text, "loading profile");
+  EXPECT_EQ(seen[0].line, Line(wrapped));
+  EXPECT_EQ(seen[0].fields,
+            (std::vector<SeenField>{{"file", "/etc/\"x\"", R"("/etc/\"x\"")"},
+                                    {"visit_test::Unnamed", "", ""},
+                                    {"elapsed_ms", "250 ms", "250"}}));
+  EXPECT_EQ(seen[1].kind, "sentinel::Describe");
+  EXPECT_EQ(seen[1].text, "no user 7");
+  EXPECT_EQ(seen[1].line, Line(made));
+  EXPECT_EQ(seen[1].fields,
+            (std::vector<SeenField>{{"errno", "13, \"Permission denied\"", "13"},
+                                    {"user_id", "7", ""}}));
+  EXPECT_EQ(seen[2].kind, "sentinel::SentinelError");
+  EXPECT_EQ(seen[2].text, "not found");
+  EXPECT_EQ(seen[2].line, 0U) << "a constant is made nowhere";
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].index, i);
+    EXPECT_EQ(seen[i].depth, i);
+    EXPECT_EQ(seen[i].parent, i == 0 ? VisitedError::kNoParent : i - 1);
+    EXPECT_FALSE(seen[i].again);
+  }
+}
+
+TEST(Visit, GivesASharedErrorOnceAndThenItsIndexWhereverItIsReachedAgain) {
+  const Error shared = sentinel::Wrap(kNotFound, "shared");
+  const Error join =
+      sentinel::Join(sentinel::Wrap(shared, "first"), shared, sentinel::FromErrno(2));
+  const std::vector<Seen> seen = Record(join);
+  // Join 0; Wrap "first" 1, its "shared" 2, the constant 3; "shared" again; the CodeError 4.
+  ASSERT_EQ(seen.size(), 6U);
+  EXPECT_EQ(seen[0].kind, "sentinel::Join");
+  EXPECT_EQ(seen[0].text, "");
+  EXPECT_EQ(seen[2].text, "shared");
+  EXPECT_EQ(seen[2].parent, 1U);
+  EXPECT_EQ(seen[2].depth, 2U);
+  EXPECT_TRUE(seen[4].again);
+  EXPECT_EQ(seen[4].index, 2U);
+  EXPECT_EQ(seen[4].parent, 0U);
+  EXPECT_EQ(seen[4].depth, 1U);
+  EXPECT_EQ(seen[4].kind, "") << "an error reached again is given by its index alone";
+  EXPECT_EQ(seen[5].kind, "sentinel::CodeError");
+  EXPECT_EQ(seen[5].index, 4U);
+  EXPECT_FALSE(seen[5].again);
+}
+
+TEST(Visit, ReadsBorrowedErrorsAndNoErrorAtAll) {
+  std::vector<Seen> seen = Record(sentinel::ErrorRef(kNotFound));
+  ASSERT_EQ(seen.size(), 1U);
+  EXPECT_EQ(seen[0].kind, "sentinel::SentinelError");
+  EXPECT_TRUE(Record(Error()).empty());
+  EXPECT_TRUE(Record(sentinel::ErrorRef()).empty());
+}
+
+TEST(Visit, ShowsAPrintingThatThrowsAndGoesOnWithTheWalk) {
+  const unsigned attached = __LINE__ + 1;
+  const Error err = sentinel::Attach(sentinel::Error(kNotFound), visit_test::Throwing{});
+  const std::vector<Seen> seen = Record(err);
+  ASSERT_EQ(seen.size(), 1U);
+  ASSERT_EQ(seen[0].fields.size(), 1U);
+  EXPECT_EQ(seen[0].fields[0].text, "<unprintable: no printing today>");
+  // A constant records no location: the attachment's is given instead.
+  EXPECT_EQ(seen[0].line, Line(attached));
+}
+
+TEST(Visit, WalksAChainOfAnyDepthWithoutTheThreadsStack) {
+  Error err = kNotFound;
+  constexpr std::size_t kDepth = 200'000;
+  for (std::size_t i = 0; i < kDepth; ++i) {
+    err = sentinel::Attach(sentinel::Wrap(std::move(err), "level"), int{1});
+  }
+  std::size_t count = 0;
+  std::size_t deepest = 0;
+  sentinel::Visit(err, [&](const VisitedError& e) {
+    ++count;
+    deepest = e.depth;
+    EXPECT_EQ(e.fields.size(), e.depth == kDepth ? 0U : 1U);
+  });
+  EXPECT_EQ(count, kDepth + 1);
+  EXPECT_EQ(deepest, kDepth);
+}
+
+// An attachment as an image built with older headers makes one: its hooks' kept() gives the
+// cause whatever the index, and it has no field name or JSON form to give.
+class OlderAttachment final : public sentinel::ErrorKind<OlderAttachment> {
+ public:
+  explicit OlderAttachment(sentinel::Error cause) : cause_(std::move(cause)), wrapped_{cause_} {}
+  [[nodiscard]] std::string_view Error() const noexcept override { return wrapped_[0]->Error(); }
+  [[nodiscard]] std::span<const sentinel::ErrorRef> Wrapped() const noexcept override {
+    return wrapped_;
+  }
+  [[nodiscard]] const sentinel::Error& Cause() const noexcept { return cause_; }
+  static constexpr const sentinel::internal::OwnedKindHooks* SentinelOwnedHooks() noexcept;
+
+ private:
+  sentinel::Error cause_;
+  std::array<sentinel::ErrorRef, 1> wrapped_;
+};
+constexpr sentinel::internal::OwnedKindHooks kOlderHooks{
+    .where = [](const sentinel::ErrorValue& /*err*/) noexcept
+    -> const sentinel::SourceLocation* { return nullptr; },
+    .kept =
+        [](const sentinel::ErrorValue& err, std::size_t /*index*/) noexcept {
+          return &static_cast<const OlderAttachment&>(err).Cause();
+        },
+    .write_value = [](std::ostream& out, const sentinel::ErrorValue& /*err*/) { out << "old"; }};
+constexpr const sentinel::internal::OwnedKindHooks* OlderAttachment::SentinelOwnedHooks() noexcept {
+  return &kOlderHooks;
+}
+
+TEST(Visit, NamesAnOlderImagesAttachmentAsAValue) {
+  const Error err = sentinel::MakeError<OlderAttachment>(sentinel::Error(kNotFound));
+  const std::vector<Seen> seen = Record(err);
+  ASSERT_EQ(seen.size(), 1U);
+  EXPECT_EQ(seen[0].fields, (std::vector<SeenField>{{"value", "old", ""}}));
+  EXPECT_EQ(seen[0].text, "not found");
+}
+
+TEST(AppendJsonString, QuotesAndEscapesEveryTextIntoValidJson) {
+  const struct {
+    std::string_view text;
+    std::string_view json;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"quote \" and \\ backslash", R"("quote \" and \\ backslash")"},
+      {"line\nfeed\r\ttab", R"("line\nfeed\r\ttab")"},
+      {std::string_view("nul\0bell\a del\x7f", 14), R"("nul\u0000bell\u0007 del\u007f")"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"stray \x80 byte", "\"stray \xef\xbf\xbd byte\""},
+      {"cut \xe2\x82", "\"cut \xef\xbf\xbd\xef\xbf\xbd\""},
+      {"overlong \xc0\xaf", "\"overlong \xef\xbf\xbd\xef\xbf\xbd\""},
+      {"surrogate \xed\xa0\x80", "\"surrogate \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+  };
+  for (const auto& one : cases) {
+    std::string out = "x";
+    sentinel::AppendJsonString(out, one.text);
+    EXPECT_EQ(out, "x" + std::string(one.json)) << one.text;
+  }
+}
+
+}  // namespace
