@@ -112,6 +112,19 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) noexcept {
 }
 
 
+// Appends `number` in decimal. Not with std::to_string or std::to_chars, whose digit table GCC
+// makes a unique symbol, which the shared library would export and which would keep it from
+// being unloaded.
+void AppendDecimal(std::string& out, std::uint64_t number) {
+  std::array<char, 20> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): as written
+  std::size_t start = digits.size();
+  do {
+    digits[--start] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
+}
+
 std::string PrintedValue(const OwnedKindHooks& hooks, const ErrorValue& err) {
   if (hooks.write_value == nullptr) {
     return {};

@@ -128,19 +128,6 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Appends `number` in decimal. Not with std::to_string or std::to_chars, whose digit table GCC
-// makes a unique symbol, which the shared library would export and which would keep it from
-// being unloaded.
-void AppendNumber(std::string& out, std::uint64_t number) {
-  std::array<char, 20> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): as written
-  std::size_t start = digits.size();
-  do {
-    digits[--start] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
-}
-
 // An error to be printed: what it is, the Error that keeps it where that is known, and how many
 // wraps lead to it on the path that reached it.
 struct Reached {
@@ -175,7 +162,7 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
   out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
   if (arrivals.count > 1) {
     out += '[';
-    AppendNumber(out, arrivals.number);
+    internal::AppendDecimal(out, arrivals.number);
     out += "] ";
   }
   const ErrorValue& err = *at.err;
@@ -200,7 +187,7 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
     out += " at ";
     out += where->FileName();
     out += ':';
-    AppendNumber(out, where->Line());
+    internal::AppendDecimal(out, where->Line());
   }
   out += '\n';
 }
@@ -289,7 +276,7 @@ std::string VerboseText(ErrorRef top, const Error* kept) {
     if (seen.printed) {
       out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
       out += "see [";
-      AppendNumber(out, seen.number);
+      internal::AppendDecimal(out, seen.number);
       out += "]\n";
       continue;
     }

@@ -6,7 +6,11 @@
 
 #include "sentinel/visit.h"
 
+#include "sentinel/telemetry.h"
+
 #include <cstddef>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +33,23 @@ struct Pending {
   std::size_t depth;
 };
 
+// Writes an attachment's JSON form; where that throws, none, so that the field is written as its
+// text. Only std::bad_alloc goes on to the caller, as from PrintedValue().
+void WriteJson(std::string& json, const internal::AttachedValueHooks& hooks,
+               const ErrorValue& attachment) {
+#if defined(__cpp_exceptions)
+  try {
+    hooks.write_json(json, attachment);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    json.clear();
+  }
+#else
+  hooks.write_json(json, attachment);
+#endif
+}
+
 // What one error's fields are made of, kept for as long as the visitor's call.
 class FieldTexts {
  public:
@@ -45,7 +66,7 @@ class FieldTexts {
     std::string& json = Next();
     json.clear();
     if (value != nullptr && value->write_json != nullptr) {
-      value->write_json(json, attachment);
+      WriteJson(json, *value, attachment);
     }
     // An older image's attachment gives no name: it is named as a value of no known type.
     fields_.push_back({value != nullptr ? value->field_name : std::string_view("value"), {}, {}});
@@ -142,6 +163,165 @@ void VisitErrors(ErrorRef top, const Error* kept, VisitCall call, void* visitor)
 }
 
 }  // namespace internal
+
+namespace {
+
+// The errors of one JSON text, each written but for the indices of what it wraps, which are known
+// once the errors after it are.
+struct JsonErrors {
+  bool json_forms = true;
+  std::vector<std::string> written;
+  std::vector<std::vector<std::size_t>> wraps;
+};
+
+void AppendJsonLocation(std::string& out, const SourceLocation* where) {
+  if (where == nullptr) {
+    out += "null";
+    return;
+  }
+  out += R"({"file":)";
+  AppendJsonString(out, where->FileName());
+  out += R"(,"line":)";
+  internal::AppendDecimal(out, where->Line());
+  out += R"(,"function":)";
+  AppendJsonString(out, where->FunctionName());
+  out += '}';
+}
+
+// The keys that fields are given: a field's name, and for a later field of a name already given,
+// the name and how many of that name there are so far, `name_2`.
+class FieldKeys {
+ public:
+  std::string Next(std::string_view name) {
+    std::string key(name);
+    if (const std::size_t given = ++given_[key]; given > 1) {
+      key += '_';
+      internal::AppendDecimal(key, given);
+    }
+    return key;
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> given_;
+};
+
+void AppendJsonFields(std::string& out, std::span<const Field> fields, bool json_forms) {
+  FieldKeys keys;
+  out += '{';
+  for (const Field& field : fields) {
+    if (&field != fields.data()) {
+      out += ',';
+    }
+    AppendJsonString(out, keys.Next(field.name));
+    out += ':';
+    if (json_forms && !field.json.empty()) {
+      out += field.json;
+    } else {
+      AppendJsonString(out, field.text);
+    }
+  }
+  out += '}';
+}
+
+// Adds an error that Visit() gives to `list`, a JsonErrors.
+void AddJsonError(void* list, const VisitedError& e) {
+  JsonErrors& errors = *static_cast<JsonErrors*>(list);
+  if (e.parent != VisitedError::kNoParent) {
+    errors.wraps[e.parent].push_back(e.index);
+  }
+  if (e.reached_again) {
+    return;
+  }
+  std::string& one = errors.written.emplace_back();
+  errors.wraps.emplace_back();
+  one += R"({"kind":)";
+  AppendJsonString(one, e.kind);
+  one += R"(,"text":)";
+  AppendJsonString(one, e.text);
+  one += R"(,"location":)";
+  AppendJsonLocation(one, e.location);
+  one += R"(,"fields":)";
+  AppendJsonFields(one, e.fields, errors.json_forms);
+}
+
+std::string JsonTextOf(ErrorRef top, const Error* kept, bool json_forms) {
+  JsonErrors errors;
+  errors.json_forms = json_forms;
+  internal::VisitErrors(top, kept, &AddJsonError, &errors);
+  std::string out = R"({"text":)";
+  AppendJsonString(out, top ? top->Error() : kNoErrorText);
+  out += R"(,"errors":[)";
+  for (std::size_t i = 0; i < errors.written.size(); ++i) {
+    if (i > 0) {
+      out += ',';
+    }
+    out += errors.written[i];
+    out += R"(,"wraps":[)";
+    for (std::size_t w = 0; w < errors.wraps[i].size(); ++w) {
+      if (w > 0) {
+        out += ',';
+      }
+      internal::AppendDecimal(out, errors.wraps[i][w]);
+    }
+    out += "]}";
+  }
+  out += "]}";
+  return out;
+}
+
+// What ExceptionAttributes() gathers from the walk.
+struct Attributes {
+  std::string type;
+  std::string top_kind;
+  std::vector<Attribute> fields;
+  FieldKeys keys;
+};
+
+void AddAttributes(void* gathered, const VisitedError& e) {
+  Attributes& attributes = *static_cast<Attributes*>(gathered);
+  if (e.reached_again) {
+    return;
+  }
+  if (e.index == 0) {
+    attributes.top_kind = e.kind;
+  }
+  if (attributes.type.empty() && e.kind != "sentinel::Wrap" && e.kind != "sentinel::Describe" &&
+      e.kind != "sentinel::Join") {
+    attributes.type = e.kind;
+  }
+  for (const Field& field : e.fields) {
+    attributes.fields.push_back({attributes.keys.Next(field.name), std::string(field.text)});
+  }
+}
+
+std::vector<Attribute> ExceptionAttributesOf(ErrorRef top, const Error* kept) {
+  std::vector<Attribute> out;
+  if (!top) {
+    return out;
+  }
+  Attributes attributes;
+  internal::VisitErrors(top, kept, &AddAttributes, &attributes);
+  out.reserve(2 + attributes.fields.size());
+  out.push_back({"exception.type",
+                 attributes.type.empty() ? attributes.top_kind : std::move(attributes.type)});
+  out.push_back({"exception.message", std::string(top->Error())});
+  for (Attribute& field : attributes.fields) {
+    out.push_back(std::move(field));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Attribute> ExceptionAttributes(const Error& err) {
+  return ExceptionAttributesOf(err, &err);
+}
+std::vector<Attribute> ExceptionAttributes(ErrorRef err) {
+  return ExceptionAttributesOf(err, nullptr);
+}
+
+std::string JsonText(const Error& err, bool json_forms) { return JsonTextOf(err, &err, json_forms); }
+std::string JsonText(ErrorRef err, bool json_forms) { return JsonTextOf(err, nullptr, json_forms); }
 
 void AppendJsonString(std::string& out, std::string_view text) {
   constexpr std::string_view kHexDigits = "0123456789abcdef";

@@ -15,6 +15,7 @@
 #include "sentinel/error_data.h"
 #include "sentinel/owned_errors.h"
 #include "sentinel/system_errors.h"
+#include "sentinel/telemetry.h"
 #include "sentinel/visit.h"
 #include "test_kinds.h"
 
@@ -59,6 +60,7 @@ struct sentinel::JsonForm<visit_test::Elapsed> {
 namespace {
 
 using sentinel::Error;
+using sentinel::ErrorRef;
 using sentinel::VisitedError;
 
 inline constexpr sentinel::SentinelError kNotFound{"not found"};
@@ -236,6 +238,73 @@ TEST(Visit, NamesAnOlderImagesAttachmentAsAValue) {
   ASSERT_EQ(seen.size(), 1U);
   EXPECT_EQ(seen[0].fields, (std::vector<SeenField>{{"value", "old", ""}}));
   EXPECT_EQ(seen[0].text, "not found");
+}
+
+TEST(JsonText, WritesConstantsAndNoErrorAsOneLine) {
+  EXPECT_EQ(sentinel::JsonText(sentinel::ErrorRef(kNotFound)),
+            R"({"text":"not found","errors":[{"kind":"sentinel::SentinelError","text":"not found",)"
+            R"("location":null,"fields":{},"wraps":[]}]})");
+  EXPECT_EQ(sentinel::JsonText(Error()), R"({"text":"<no error>","errors":[]})");
+}
+
+}  // namespace
+
+// A JsonForm that writes what is not JSON, and one that throws.
+namespace visit_test {
+struct BadJson {
+  friend std::ostream& operator<<(std::ostream& out, const BadJson& /*value*/) {
+    return out << "bad";
+  }
+};
+struct ThrowingJson {
+  friend std::ostream& operator<<(std::ostream& out, const ThrowingJson& /*value*/) {
+    return out << "throwing";
+  }
+};
+}  // namespace visit_test
+template <>
+struct sentinel::JsonForm<visit_test::BadJson> {
+  static void Write(std::string& out, const visit_test::BadJson& /*value*/) { out += "{not json"; }
+};
+template <>
+struct sentinel::JsonForm<visit_test::ThrowingJson> {
+  static void Write(std::string& /*out*/, const visit_test::ThrowingJson& /*value*/) {
+    throw std::runtime_error("no JSON today");
+  }
+};
+
+namespace {
+
+TEST(JsonText, NamesRepeatedFieldsApartAndFallsBackToTextsWhereAFormFails) {
+  const Error err = sentinel::Attach(
+      sentinel::Attach(sentinel::Attach(sentinel::Attach(sentinel::Error(kNotFound), visit_test::BadJson{}),
+                                        visit_test::ThrowingJson{}),
+                       sentinel::FileName{"a"}),
+      sentinel::FileName{"b"});
+  const std::string with_forms = sentinel::JsonText(ErrorRef(err));
+  EXPECT_NE(with_forms.find(R"("fields":{"file":"b","file_2":"a",)"
+                            R"("visit_test::ThrowingJson":"throwing",)"
+                            R"("visit_test::BadJson":{not json})"),
+            std::string::npos)
+      << with_forms;
+  const std::string as_texts = sentinel::JsonText(ErrorRef(err), /*json_forms=*/false);
+  EXPECT_NE(as_texts.find(R"("visit_test::BadJson":"bad"})"), std::string::npos) << as_texts;
+}
+
+TEST(ExceptionAttributes, GiveTheOriginsKindTheTextAndEachField) {
+  const Error err = sentinel::Wrap(
+      sentinel::Attach(sentinel::Attach(sentinel::FromErrno(2), sentinel::FileName{"/x"}),
+                       sentinel::FileName{"/y"}),
+      "loading");
+  EXPECT_EQ(sentinel::ExceptionAttributes(err),
+            (std::vector<sentinel::Attribute>{
+                {"exception.type", "sentinel::CodeError"},
+                {"exception.message", std::string(err->Error())},
+                {"file", "/y"},
+                {"file_2", "/x"}}));
+  const Error wraps_only = sentinel::Join(sentinel::Wrap(kNotFound, "a"));
+  EXPECT_EQ(sentinel::ExceptionAttributes(wraps_only).front().value, "sentinel::SentinelError");
+  EXPECT_TRUE(sentinel::ExceptionAttributes(Error()).empty());
 }
 
 TEST(AppendJsonString, QuotesAndEscapesEveryTextIntoValidJson) {

@@ -5,6 +5,7 @@
 #define SENTINEL_LIBRARY_ERROR_PARTS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct Decoded {
   std::size_t length = 0;
 };
 [[nodiscard]] Decoded DecodeUtf8(std::string_view text, std::size_t at) noexcept;
+
+// Appends `number` in decimal.
+void AppendDecimal(std::string& out, std::uint64_t number);
 
 // An attached value, printed as it is; where its printing throws, a marker that says so instead,
 // so that a log written from a destructor or a noexcept path cannot end the program. Only

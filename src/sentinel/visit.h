@@ -40,6 +40,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -125,6 +126,31 @@ void Visit(const Error& err, Visitor&& visitor) {
   internal::VisitErrors(err, &err, &internal::CallVisitor<Visitor>,
                         internal::Erased(visitor));
 }
+
+// JsonText()
+//
+// The error as one line of JSON, for a log collector: an object with the error's text and the
+// list of the errors it reaches, in Visit()'s order, each with its kind, its own text, where it
+// was made (or null), its fields and the indices in the list of the errors it wraps:
+//
+//   {"text":"loading profile: no user 7","errors":[
+//     {"kind":"sentinel::Wrap","text":"loading profile","location":{"file":"src/profile.cpp",
+//      "line":31,"function":"sentinel::Error LoadProfile(int)"},"fields":{},"wraps":[1]},
+//     {"kind":"sentinel::Describe","text":"no user 7","location":{...},
+//      "fields":{"user_id":7,"file":"/etc/profiles"},"wraps":[2]},
+//     {"kind":"sentinel::SentinelError","text":"not found","location":null,"fields":{},
+//      "wraps":[]}]}
+//
+// (here on several lines; the text has no line feed). A field is written in its JSON form where
+// it has one (see JsonForm<T>) and as its printed text otherwise; where two fields of an error
+// share a name, the later ones are named `name_2`, `name_3`, and so on. An error shared by
+// several others is listed once, and each of them gives its index. Every text is escaped as
+// AppendJsonString() does, so the line is valid JSON and valid UTF-8 whatever the errors hold,
+// except where a JsonForm specialisation appends what is not one JSON value: with
+// `json_forms` false, every field is written as its printed text instead. An empty error gives
+// `{"text":"<no error>","errors":[]}`. <sentinel/json.h> gives the same as a nlohmann::json.
+[[nodiscard]] SENTINEL_API std::string JsonText(const Error& err, bool json_forms = true);
+[[nodiscard]] SENTINEL_API std::string JsonText(ErrorRef err, bool json_forms = true);
 
 }  // namespace v1
 }  // namespace sentinel
