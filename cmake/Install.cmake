@@ -1,7 +1,8 @@
 # What `cmake --install` puts into the prefix: the error library (its headers under
 # include/sentinel/, and the library, static or shared as BUILD_SHARED_LIBS says) as the CMake
-# package SentinelErrors, with target SentinelErrors::sentinel_errors, and as the pkg-config
-# package sentinel-errors; its licence, in share/doc/sentinel-errors/; and the sentinel-match
+# package SentinelErrors, with target SentinelErrors::sentinel_errors (and SentinelErrors::fmt
+# and SentinelErrors::json for the adapters), and as the pkg-config packages sentinel-errors,
+# sentinel-errors-fmt and sentinel-errors-json; its licence, in share/doc/sentinel-errors/; and the sentinel-match
 # program, where it is built.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -39,6 +40,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sentinel-errors)
 
 install(EXPORT SentinelErrorsTargets NAMESPACE SentinelErrors:: DESTINATION ${package_dir})
+# The adapters' targets, each in a file of its own, which the package's configuration reads only
+# where their library is found (see SentinelErrorsConfig.cmake.in).
+foreach(adapter IN ITEMS fmt json)
+  install(TARGETS sentinel_errors_${adapter} EXPORT SentinelErrors_${adapter}Targets)
+  install(EXPORT SentinelErrors_${adapter}Targets NAMESPACE SentinelErrors::
+    DESTINATION ${package_dir})
+endforeach()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/SentinelErrorsConfig.cmake.in
   ${PROJECT_BINARY_DIR}/SentinelErrorsConfig.cmake INSTALL_DESTINATION ${package_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/SentinelErrorsConfigVersion.cmake
@@ -84,3 +92,13 @@ install(CODE [[
 ]])
 install(FILES ${PROJECT_BINARY_DIR}/sentinel-errors.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The adapters' modules name the library and theirs, as pkg-config finds them.
+foreach(adapter IN ITEMS "fmt fmt" "json nlohmann_json")
+  separate_arguments(adapter)
+  list(GET adapter 0 pc_adapter)
+  list(GET adapter 1 pc_requires)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/sentinel-errors-adapter.pc.in
+    ${PROJECT_BINARY_DIR}/sentinel-errors-${pc_adapter}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/sentinel-errors-${pc_adapter}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

@@ -27,15 +27,19 @@ declare -A probe=(
   [abigail-tools]=abidiff [qemu-user]=qemu-s390x [g++-i686-linux-gnu]=i686-linux-gnu-g++
   [g++-aarch64-linux-gnu]=aarch64-linux-gnu-g++ [g++-s390x-linux-gnu]=s390x-linux-gnu-g++ [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
   [libboost-dev]=/usr/include/boost/outcome/std_result.hpp
+  [libfmt-dev]=/usr/include/fmt/format.h [libspdlog-dev]=/usr/include/spdlog/spdlog.h
+  [nlohmann-json3-dev]=/usr/include/nlohmann/json.hpp
 )
 
 packages_of() {
   case $1 in
     program) echo cmake make g++ ;;
     release | debug | clang | cxx23 | clang-cxx23) echo cmake ninja-build g++ clang \
-      libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf ;;
+      libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf \
+      libfmt-dev libspdlog-dev nlohmann-json3-dev ;;
     sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
-      libbenchmark-dev libabsl-dev libexpected-dev strace ;;
+      libbenchmark-dev libabsl-dev libexpected-dev strace libfmt-dev libspdlog-dev \
+      nlohmann-json3-dev ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64 wine wine64 libgtest-dev strace ;;
     bench) echo valgrind hyperfine ;;
     propagation) echo cmake ninja-build g++ llvm-14-dev libboost-dev libabsl-dev valgrind ;;
