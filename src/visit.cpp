@@ -8,12 +8,14 @@
 
 #include "sentinel/telemetry.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "library/error_parts.h"
@@ -194,7 +196,17 @@ class FieldKeys {
  public:
   std::string Next(std::string_view name) {
     std::string key(name);
-    if (const std::size_t given = ++given_[key]; given > 1) {
+    std::size_t given = 1;
+    // Few names are given, each once mostly: a list is looked through. (A std::unordered_map of
+    // strings would export the standard library's templates from the shared library.)
+    if (const auto same = std::find_if(given_.begin(), given_.end(),
+                                       [name](const auto& entry) { return entry.first == name; });
+        same != given_.end()) {
+      given = ++same->second;
+    } else {
+      given_.emplace_back(name, 1);
+    }
+    if (given > 1) {
       key += '_';
       internal::AppendDecimal(key, given);
     }
@@ -202,7 +214,8 @@ class FieldKeys {
   }
 
  private:
-  std::unordered_map<std::string, std::size_t> given_;
+  // Each name given, as a field's name views it, static text, and how often it was given.
+  std::vector<std::pair<std::string_view, std::size_t>> given_;
 };
 
 void AppendJsonFields(std::string& out, std::span<const Field> fields, bool json_forms) {

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -305,6 +307,21 @@ TEST(ExceptionAttributes, GiveTheOriginsKindTheTextAndEachField) {
   const Error wraps_only = sentinel::Join(sentinel::Wrap(kNotFound, "a"));
   EXPECT_EQ(sentinel::ExceptionAttributes(wraps_only).front().value, "sentinel::SentinelError");
   EXPECT_TRUE(sentinel::ExceptionAttributes(Error()).empty());
+}
+
+TEST(JsonForm, WritesNumbersAndTruthValuesAsJson) {
+  const auto json = [](auto value) {
+    std::string out;
+    sentinel::JsonForm<decltype(value)>::Write(out, value);
+    return out;
+  };
+  EXPECT_EQ(json(0), "0");
+  EXPECT_EQ(json(-42), "-42");
+  EXPECT_EQ(json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  EXPECT_EQ(json(std::int8_t{-128}), "-128");
+  EXPECT_EQ(json(true), "true");
+  EXPECT_EQ(json(false), "false");
 }
 
 TEST(AppendJsonString, QuotesAndEscapesEveryTextIntoValidJson) {

@@ -64,7 +64,6 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
-#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -697,10 +696,23 @@ struct JsonForm<T> {
     if constexpr (std::is_same_v<T, bool>) {
       out += value ? "true" : "false";
     } else {
-      std::array<char, std::numeric_limits<T>::digits10 + 3> digits{};
-      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                         static_cast<std::conditional_t<sizeof(T) == 1, int, T>>(value));
-      out.append(digits.data(), written.ptr);
+      // Digit by digit, not with std::to_chars, whose digit table GCC makes a unique symbol,
+      // which would keep a shared library that attaches a number from being unloaded.
+      using Unsigned = std::make_unsigned_t<T>;
+      auto magnitude = static_cast<Unsigned>(value);
+      if constexpr (std::is_signed_v<T>) {
+        if (value < 0) {
+          out += '-';
+          magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
+        }
+      }
+      std::array<char, std::numeric_limits<Unsigned>::digits10 + 1> digits{};
+      std::size_t start = digits.size();
+      do {
+        digits.at(--start) = static_cast<char>('0' + magnitude % 10U);
+        magnitude = static_cast<Unsigned>(magnitude / 10U);
+      } while (magnitude != 0);
+      out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
     }
   }
 };
