@@ -123,6 +123,11 @@ SENTINEL_INTERNAL_DESTROYER void DestroyConstantsBlock(Owner* owner) noexcept {
   ::operator delete(owner);
 }
 
+// Whether a block refers to a constant, as ConstantInBlock() makes one.
+bool IsConstantsBlock(const Owner& owner) noexcept {
+  return owner.DestroyerOf() == &DestroyConstantsBlock;
+}
+
 }  // namespace
 
 void Report(Misuse misuse, const Error& err) noexcept {
@@ -204,6 +209,8 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
   const std::size_t room_size = shared ? 0 : kRoomForWraps;
   const std::size_t text_room_size = shared ? 0 : kRoomForText;
   const ErrorRef cause_value = Owner::ValueOf(cause);
+  // A wrap of a constant begins a failure, and keeps its stack trace where they are captured.
+  const bool origin = owner == nullptr || internal::IsConstantsBlock(*owner);
   static_assert(alignof(Block) <= alignof(WrapError));
   // A text too long for its block's size to be a size asks Own() for more than any allocation
   // can be.
@@ -226,7 +233,7 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
         return ::new (value) WrapError(std::move(cause), cause_value, internal::KeepText(text, own),
                                        what, *block, true, where);
       },
-      where);
+      where, /*origin=*/origin);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ Error CodeErrorWithText(std::error_code code, std::string_view text, SourceLocat
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
         return ::new (value) CodeError(code, internal::KeepText(extra, text));
       },
-      where);
+      where, /*origin=*/true);
 }
 
 Error FromErrorCodeAt(std::error_code code, SourceLocation where) {

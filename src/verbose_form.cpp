@@ -16,6 +16,7 @@
 
 #include "library/error_parts.h"
 #include "library/library_kinds.h"
+#include "library/stack_traces.h"
 #include "sentinel/owned_errors.h"
 
 namespace sentinel {
@@ -158,6 +159,19 @@ void AppendValue(std::string& out, const internal::OwnedKindHooks& hooks, const 
   AppendEscaped(out, internal::PrintedValue(hooks, err), '\0');
 }
 
+// The stack trace that the error was made with, where it has one, a frame a line, each indented
+// by two levels more than the error's line.
+void AppendStackTrace(std::string& out, const Reached& at) {
+  const std::string trace = internal::StackTraceTextOf(*at.err, at.kept);
+  for (std::size_t begin = 0; begin < trace.size();) {
+    const std::size_t end = std::min(trace.find('\n', begin), trace.size());
+    out += '\n';
+    out.append(2 * (std::min(at.depth, kMostIndentedLevels) + 2), ' ');
+    AppendEscaped(out, std::string_view(trace).substr(begin, end - begin), '\0');
+    begin = end + 1;
+  }
+}
+
 void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
   out.append(2 * std::min(at.depth, kMostIndentedLevels), ' ');
   if (arrivals.count > 1) {
@@ -189,6 +203,7 @@ void AppendLine(std::string& out, const Reached& at, const Arrivals& arrivals) {
     out += ':';
     internal::AppendDecimal(out, where->Line());
   }
+  AppendStackTrace(out, at);
   out += '\n';
 }
 

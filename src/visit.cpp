@@ -20,6 +20,7 @@
 
 #include "library/error_parts.h"
 #include "library/library_kinds.h"
+#include "library/stack_traces.h"
 
 namespace sentinel {
 inline namespace v1 {
@@ -116,6 +117,7 @@ void VisitErrors(ErrorRef top, const Error* kept, VisitCall call, void* visitor)
   std::vector<Pending> to_visit{{&*top, kept, VisitedError::kNoParent, 0}};
   FieldTexts fields;
   std::string kind;
+  std::string trace;
   std::size_t next_index = 0;
   while (!to_visit.empty()) {
     const Pending at = to_visit.back();
@@ -136,10 +138,15 @@ void VisitErrors(ErrorRef top, const Error* kept, VisitCall call, void* visitor)
     const Error* err_kept = at.kept;
     const SourceLocation* attached_at = nullptr;
     fields.Clear();
+    trace.clear();
     while (const OwnedKindHooks* const hooks = err->KindInfo().owned_hooks) {
       fields.Add(*hooks, *err);
       if (const SourceLocation* const where = hooks->where(*err)) {
         attached_at = where;
+      }
+      if (std::string attachment_trace = StackTraceTextOf(*err, err_kept);
+          !attachment_trace.empty()) {
+        trace = std::move(attachment_trace);
       }
       err_kept = hooks->kept(*err, 0);
       err = &*err->Wrapped().front();
@@ -154,6 +161,10 @@ void VisitErrors(ErrorRef top, const Error* kept, VisitCall call, void* visitor)
     if (visited.location == nullptr) {
       visited.location = attached_at;
     }
+    if (std::string own_trace = StackTraceTextOf(*err, err_kept); !own_trace.empty()) {
+      trace = std::move(own_trace);
+    }
+    visited.stack_trace = trace;
     call(visitor, visited);
     const std::span<const ErrorRef> wrapped = err->Wrapped();
     for (std::size_t i = wrapped.size(); i-- > 0;) {
@@ -236,6 +247,24 @@ void AppendJsonFields(std::string& out, std::span<const Field> fields, bool json
   out += '}';
 }
 
+// A stack trace as a list of its frames, one a string, or null where there is none.
+void AppendJsonFrames(std::string& out, std::string_view trace) {
+  if (trace.empty()) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  for (std::size_t at = 0; at <= trace.size();) {
+    const std::size_t end = std::min(trace.find('\n', at), trace.size());
+    if (at > 0) {
+      out += ',';
+    }
+    AppendJsonString(out, trace.substr(at, end - at));
+    at = end + 1;
+  }
+  out += ']';
+}
+
 // Adds an error that Visit() gives to `list`, a JsonErrors.
 void AddJsonError(void* list, const VisitedError& e) {
   JsonErrors& errors = *static_cast<JsonErrors*>(list);
@@ -255,6 +284,8 @@ void AddJsonError(void* list, const VisitedError& e) {
   AppendJsonLocation(one, e.location);
   one += R"(,"fields":)";
   AppendJsonFields(one, e.fields, errors.json_forms);
+  one += R"(,"stack_trace":)";
+  AppendJsonFrames(one, e.stack_trace);
 }
 
 std::string JsonTextOf(ErrorRef top, const Error* kept, bool json_forms) {
@@ -285,6 +316,7 @@ std::string JsonTextOf(ErrorRef top, const Error* kept, bool json_forms) {
 // What ExceptionAttributes() gathers from the walk.
 struct Attributes {
   std::string type;
+  std::string stack_trace;
   std::string top_kind;
   std::vector<Attribute> fields;
   FieldKeys keys;
@@ -302,6 +334,9 @@ void AddAttributes(void* gathered, const VisitedError& e) {
       e.kind != "sentinel::Join") {
     attributes.type = e.kind;
   }
+  if (attributes.stack_trace.empty()) {
+    attributes.stack_trace = e.stack_trace;
+  }
   for (const Field& field : e.fields) {
     attributes.fields.push_back({attributes.keys.Next(field.name), std::string(field.text)});
   }
@@ -314,10 +349,13 @@ std::vector<Attribute> ExceptionAttributesOf(ErrorRef top, const Error* kept) {
   }
   Attributes attributes;
   internal::VisitErrors(top, kept, &AddAttributes, &attributes);
-  out.reserve(2 + attributes.fields.size());
+  out.reserve(3 + attributes.fields.size());
   out.push_back({"exception.type",
                  attributes.type.empty() ? attributes.top_kind : std::move(attributes.type)});
   out.push_back({"exception.message", std::string(top->Error())});
+  if (!attributes.stack_trace.empty()) {
+    out.push_back({"exception.stacktrace", std::move(attributes.stack_trace)});
+  }
   for (Attribute& field : attributes.fields) {
     out.push_back(std::move(field));
   }

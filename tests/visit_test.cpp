@@ -245,7 +245,7 @@ TEST(Visit, NamesAnOlderImagesAttachmentAsAValue) {
 TEST(JsonText, WritesConstantsAndNoErrorAsOneLine) {
   EXPECT_EQ(sentinel::JsonText(sentinel::ErrorRef(kNotFound)),
             R"({"text":"not found","errors":[{"kind":"sentinel::SentinelError","text":"not found",)"
-            R"("location":null,"fields":{},"wraps":[]}]})");
+            R"("location":null,"fields":{},"stack_trace":null,"wraps":[]}]})");
   EXPECT_EQ(sentinel::JsonText(Error()), R"({"text":"<no error>","errors":[]})");
 }
 

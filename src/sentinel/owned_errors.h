@@ -807,6 +807,35 @@ template <std::same_as<Error> Owned>  // an Error itself, not what converts to o
 [[nodiscard]] const SourceLocation* SourceOf(const Owned& err SENTINEL_LIFETIME_BOUND) noexcept;
 [[nodiscard]] const SourceLocation* SourceOf(ErrorRef err SENTINEL_LIFETIME_BOUND) noexcept;
 
+// CaptureStackTraces()
+//
+// Turns the capture of stack traces on or off, for the whole process (for each copy of the
+// library in it: a static library linked into several shared libraries has a switch in each),
+// and gives whether it was on. While it is on, an error made from no cause records the return
+// addresses of the calls that made it, up to 32, in its own allocation, without looking up a
+// name: MakeError(), an Error made from a kind's value, FromErrno() and the other system errors,
+// FromCurrentException(), and a Wrap(), Describe() or Attach() of a constant. The names are
+// looked up only where a trace is printed: StackTraceText(), the verbose form, Visit(),
+// JsonText() and ExceptionAttributes() give them. Off unless the library is built with
+// SENTINEL_STACK_TRACES; while it is off, making an error costs one load and a branch more, and
+// nothing else changes. Errors made before a change keep what they were made with.
+SENTINEL_API bool CaptureStackTraces(bool on) noexcept;
+
+// StackTraceText()
+//
+// The stack trace that `err` was made with, one frame a line, innermost first, each as its
+// address, its function and offset where the platform names it, and its module:
+//
+//   #0 0x55d0c1a2b3c4 app::LoadUser(int)+0x2c (/usr/bin/app)
+//   #1 0x55d0c1a2b7e0 main+0x40 (/usr/bin/app)
+//
+// On Linux, a function is named where the dynamic symbol table has it: those of shared
+// libraries, and a program's own where it is linked with -rdynamic (CMake's ENABLE_EXPORTS); the
+// others are given as their module and offset, which addr2line reads. On Windows the names come
+// from DbgHelp. Empty where `err` has no trace: it was made while traces were not captured, from
+// a cause, or it is a constant or empty.
+[[nodiscard]] SENTINEL_API std::string StackTraceText(const Error& err);
+
 // Verbose
 //
 // The verbose form of an error, for logs and test failures: `out << sentinel::Verbose(err)`, and
@@ -820,7 +849,9 @@ template <std::same_as<Error> Owned>  // an Error itself, not what converts to o
 // its kind's name; its own part of the text, quoted (a Wrap's context, not its cause's text
 // again; a Join has none of its own); an attached value, after "= ", where it can be printed with
 // operator<< or std::format, and `<unprintable: ...>`, with what the exception said, where its
-// printing throws; and where it was made, where that is known. Texts and values are escaped so
+// printing throws; where it was made, where that is known; and, on the lines after it, indented
+// two levels more, the stack trace it was made with, where it has one (see
+// CaptureStackTraces()). Texts and values are escaped so
 // that none of them ends, splits or reorders its line: quotes and backslashes, the C0 controls
 // and DEL (\n, \t, \x1b), the C1 controls, the line and paragraph separators and the marks and
 // controls of bidirectional text (\u0085, \u2028, \u202e), and each byte that is not part of

@@ -6,6 +6,8 @@
 //                       Join (`sentinel::CodeError`, `app::NoSuchUser`); the error's own kind
 //                       where all are
 //   exception.message   the error's text
+//   exception.stacktrace  the first stack trace in Visit()'s order, as StackTraceText() writes
+//                       it, where one was captured (see CaptureStackTraces())
 //   and one attribute per field (see FieldName<T>), under the field's name, as its printed text,
 //   nearest first; where two fields share a name, the later ones are named `name_2`, ...
 //
@@ -44,7 +46,8 @@ struct Attribute {
 
 // ExceptionAttributes()
 //
-// The attributes of `err`, exception.type and exception.message first; none for an empty error.
+// The attributes of `err`, exception.type and exception.message first, then
+// exception.stacktrace where there is one, then the fields; none for an empty error.
 [[nodiscard]] SENTINEL_API std::vector<Attribute> ExceptionAttributes(const Error& err);
 [[nodiscard]] SENTINEL_API std::vector<Attribute> ExceptionAttributes(ErrorRef err);
 

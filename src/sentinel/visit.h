@@ -75,8 +75,10 @@ struct Field {
 // the whole text of any other kind), `fields` the values attached to it, nearest first, and
 // `location` where it was made, or null where that is not known (a constant). Attachments are
 // not errors of their own here: each adds a field to the error it is attached to, and where that
-// error records no location, the innermost attachment's is given. The views are valid during the
-// call alone.
+// error records no location, the innermost attachment's is given. `stack_trace` is the stack
+// trace that it was made with (see CaptureStackTraces()), symbolized as StackTraceText() writes
+// it, or the innermost attachment's where it has none; empty where neither has one. The views are
+// valid during the call alone.
 struct VisitedError {
   static constexpr std::size_t kNoParent = std::numeric_limits<std::size_t>::max();
 
@@ -88,6 +90,7 @@ struct VisitedError {
   std::string_view text;
   std::span<const Field> fields;
   const SourceLocation* location = nullptr;
+  std::string_view stack_trace;
 };
 
 namespace internal {
@@ -131,15 +134,16 @@ void Visit(const Error& err, Visitor&& visitor) {
 //
 // The error as one line of JSON, for a log collector: an object with the error's text and the
 // list of the errors it reaches, in Visit()'s order, each with its kind, its own text, where it
-// was made (or null), its fields and the indices in the list of the errors it wraps:
+// was made (or null), its fields, its stack trace as a list of frames (or null; see
+// CaptureStackTraces()) and the indices in the list of the errors it wraps:
 //
 //   {"text":"loading profile: no user 7","errors":[
 //     {"kind":"sentinel::Wrap","text":"loading profile","location":{"file":"src/profile.cpp",
-//      "line":31,"function":"sentinel::Error LoadProfile(int)"},"fields":{},"wraps":[1]},
+//      "line":31,"function":"sentinel::Error LoadProfile(int)"},"fields":{},"stack_trace":null,"wraps":[1]},
 //     {"kind":"sentinel::Describe","text":"no user 7","location":{...},
-//      "fields":{"user_id":7,"file":"/etc/profiles"},"wraps":[2]},
+//      "fields":{"user_id":7,"file":"/etc/profiles"},"stack_trace":null,"wraps":[2]},
 //     {"kind":"sentinel::SentinelError","text":"not found","location":null,"fields":{},
-//      "wraps":[]}]}
+//      "stack_trace":null,"wraps":[]}]}
 //
 // (here on several lines; the text has no line feed). A field is written in its JSON form where
 // it has one (see JsonForm<T>) and as its printed text otherwise; where two fields of an error

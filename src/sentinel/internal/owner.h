@@ -136,32 +136,122 @@ SENTINEL_INTERNAL_DESTROYER void Destroy(Owner* owner) noexcept {
   Free<kAlignment<Kind>>(owner);
 }
 
+// The stack trace of a block made while stack traces are captured (see CaptureStackTraces()):
+// the return addresses of the calls that made it, innermost first, kept just before its Owner,
+// and the function that destroys the block and frees the allocation from its start. Its Owner's
+// destroyer is DestroyTracedBlock(), which is what tells a traced block from another: an older
+// image's blocks have none, and nothing is read before their Owner. An older image's Drop()
+// destroys a traced block all the same, through DestroyTracedBlock().
+inline constexpr std::size_t kMostStackFrames = 32;
+struct StackTraceRecord {
+  Owner::Destroyer destroy;
+  const ErrorValue* first;  // the block's first value, whose trace it is
+  std::size_t count;
+  std::array<void*, kMostStackFrames> frames;
+};
+
+// Whether errors made from no cause capture their stack trace; its only reader is Own()'s test.
+SENTINEL_API extern std::atomic<bool> capture_stack_traces;
+
+// Fills `frames` with the return addresses of the calls that led to the caller's caller, as many
+// as fit, and gives how many it filled: 0 where the platform gives none.
+SENTINEL_API std::size_t CaptureStackFrames(std::span<void*> frames) noexcept;
+
+// The destroyer of every traced block: it calls the one that its StackTraceRecord names.
+SENTINEL_INTERNAL_DESTROYER SENTINEL_API void DestroyTracedBlock(Owner* owner) noexcept;
+
+// The StackTraceRecord of a block, or null for a block that has none.
+// NOLINTBEGIN(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic): the record
+// lies just before the Owner of a traced block
+inline const StackTraceRecord* StackTraceOf(const Owner& owner) noexcept {
+  if (owner.DestroyerOf() != &DestroyTracedBlock) {
+    return nullptr;
+  }
+  return std::launder(reinterpret_cast<const StackTraceRecord*>(
+      reinterpret_cast<const std::byte*>(&owner) - sizeof(StackTraceRecord)));
+}
+inline StackTraceRecord& StackTraceOf(Owner* owner) noexcept {
+  return *std::launder(reinterpret_cast<StackTraceRecord*>(reinterpret_cast<std::byte*>(owner) -
+                                                           sizeof(StackTraceRecord)));
+}
+// NOLINTEND(*-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic)
+
+// How far a traced block's Owner lies from the start of its allocation: room for the record,
+// rounded up so that the Owner and the Kind stay aligned.
+template <class Kind>
+inline constexpr std::size_t kTracePrefix =
+    (sizeof(StackTraceRecord) + kAlignment<Kind> - 1) / kAlignment<Kind> * kAlignment<Kind>;
+
+// Destroys the first value of a traced block that holds a Kind, and frees the block.
+template <class Kind>
+SENTINEL_INTERNAL_DESTROYER void DestroyTraced(Owner* owner) noexcept {
+  auto* const bytes = reinterpret_cast<std::byte*>(owner);  // NOLINT(*-reinterpret-cast)
+  std::destroy_at(std::launder(reinterpret_cast<Kind*>(bytes + kValueOffset<Kind>)));  // NOLINT
+  std::destroy_at(&StackTraceOf(owner));
+  std::destroy_at(owner);
+  Free<kAlignment<Kind>>(bytes - kTracePrefix<Kind>);  // NOLINT(*-pointer-arithmetic)
+}
+
+// Frees an allocation unless it is kept, as Own() does when `make` throws.
+template <std::size_t kBytesAligned>
+struct FreedUnlessKept {
+  explicit FreedUnlessKept(void* allocated) noexcept : storage(allocated) {}
+  FreedUnlessKept(const FreedUnlessKept&) = delete;
+  FreedUnlessKept(FreedUnlessKept&&) = delete;
+  FreedUnlessKept& operator=(const FreedUnlessKept&) = delete;
+  FreedUnlessKept& operator=(FreedUnlessKept&&) = delete;
+  ~FreedUnlessKept() {
+    if (storage != nullptr) {
+      Free<kBytesAligned>(storage);
+    }
+  }
+  void* storage;
+};
+
+// Own() for a block that keeps its stack trace: out of line, since it is taken only where
+// traces are captured, and a call of its own, which the trace leaves out.
+template <class Kind, class Make>
+SENTINEL_INTERNAL_NOINLINE Error OwnTraced(std::size_t extra_size, Make&& make,
+                                           SourceLocation made_at) {
+  constexpr std::size_t kPrefix = kTracePrefix<Kind>;
+  constexpr std::size_t kFixed = kPrefix + kValueOffset<Kind> + sizeof(Kind);
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  const std::size_t size = extra_size > kMost - kFixed ? kMost : kFixed + extra_size;
+  void* const storage = Allocate<kAlignment<Kind>>(size);
+  FreedUnlessKept<kAlignment<Kind>> guard{storage};
+  auto* const bytes = static_cast<std::byte*>(storage) + kPrefix;
+  const Kind* const value =
+      std::forward<Make>(make)(bytes + kValueOffset<Kind>, bytes + kValueOffset<Kind> + sizeof(Kind));
+  auto* const owner = ::new (bytes) Owner{};
+  StackTraceRecord& record =
+      *::new (bytes - sizeof(StackTraceRecord)) StackTraceRecord{&DestroyTraced<Kind>, value, 0, {}};
+  record.count = CaptureStackFrames(record.frames);
+  owner->destroy.store(std::bit_cast<std::uintptr_t>(&DestroyTracedBlock),
+                       std::memory_order_relaxed);
+  owner->value = value;
+  owner->where = made_at;
+  guard.storage = nullptr;
+  return owner->Take();
+}
+
 // An Error that owns a Kind, made in one allocation, a block, that holds the Owner, the Kind and
 // `extra_size` bytes after it for the Kind's own use (a text, say), and records that it was made
 // at `made_at`. `make(where, extra)` constructs the Kind at `where` and returns it; `extra` is
 // aligned as the Kind is. A size that no allocation can have fails as any failed allocation
-// does, with std::bad_alloc; if `make` throws, the allocation is freed.
+// does, with std::bad_alloc; if `make` throws, the allocation is freed. Where `origin`, the error
+// begins a failure, and keeps its stack trace while traces are captured.
 template <class Kind, class Make>
-Error Own(std::size_t extra_size, Make&& make, SourceLocation made_at) {
+Error Own(std::size_t extra_size, Make&& make, SourceLocation made_at, bool origin = false) {
+  if (origin && capture_stack_traces.load(std::memory_order_relaxed)) [[unlikely]] {
+    return OwnTraced<Kind>(extra_size, std::forward<Make>(make), made_at);
+  }
   constexpr std::size_t kOffset = kValueOffset<Kind>;
   constexpr std::size_t kFixed = kOffset + sizeof(Kind);
   // A size past what size_t holds asks operator new for the most it can, which fails.
   constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
   const std::size_t size = extra_size > kMost - kFixed ? kMost : kFixed + extra_size;
   void* const storage = Allocate<kAlignment<Kind>>(size);
-  struct FreedUnlessKept {
-    explicit FreedUnlessKept(void* allocated) noexcept : storage(allocated) {}
-    FreedUnlessKept(const FreedUnlessKept&) = delete;
-    FreedUnlessKept(FreedUnlessKept&&) = delete;
-    FreedUnlessKept& operator=(const FreedUnlessKept&) = delete;
-    FreedUnlessKept& operator=(FreedUnlessKept&&) = delete;
-    ~FreedUnlessKept() {
-      if (storage != nullptr) {
-        Free<kAlignment<Kind>>(storage);
-      }
-    }
-    void* storage;
-  } guard{storage};
+  FreedUnlessKept<kAlignment<Kind>> guard{storage};
   auto* const bytes = static_cast<std::byte*>(storage);
   const Kind* const value = std::forward<Make>(make)(bytes + kOffset, bytes + kFixed);
   auto* const owner = ::new (storage) Owner{};
@@ -229,10 +319,10 @@ std::string_view SentinelTextOf(Args&&... args) noexcept {
 namespace sentinel {
 inline namespace v1 {
 
-// What every MakeError() does, for a call made at `made_at`.
+// What every MakeError() does, for a call made at `made_at`; `origin` as Own() takes it.
 namespace internal {
 template <ErrorKindType Kind, class... Args>
-Error MakeErrorAt(SourceLocation made_at, Args&&... args) {
+Error MakeOwnedAt(SourceLocation made_at, bool origin, Args&&... args) {
   if constexpr (std::is_same_v<Kind, SentinelError>) {
     const std::string_view text = SentinelTextOf(std::forward<Args>(args)...);
     return Own<SentinelError>(
@@ -241,15 +331,21 @@ Error MakeErrorAt(SourceLocation made_at, Args&&... args) {
           // NOLINTNEXTLINE(clang-analyzer-cplusplus.PlacementNew): a block sized for the value
           return ::new (where) SentinelError(KeepText(extra, text));
         },
-        made_at);
+        made_at, origin);
   } else {
     return Own<Kind>(
         0,
         [&args...](void* where, std::byte* /*extra*/) {
           return ::new (where) Kind(std::forward<Args>(args)...);
         },
-        made_at);
+        made_at, origin);
   }
+}
+
+// An error made from no cause, which begins a failure.
+template <ErrorKindType Kind, class... Args>
+Error MakeErrorAt(SourceLocation made_at, Args&&... args) {
+  return MakeOwnedAt<Kind>(made_at, /*origin=*/true, std::forward<Args>(args)...);
 }
 
 // Where a value was made, as SourceOf() gives it: null for one that records none.

@@ -537,8 +537,10 @@ Error Attach(Error err, T value, SourceLocation where) {
   if (!internal::Owner::Holds(err)) {
     return {};
   }
-  Error attached = internal::MakeErrorAt<internal::Attached<typename Kept::Type>>(
-      where, std::move(err), Kept::Of(std::move(value)));
+  // An attachment to a constant begins a failure; one to an owned error adds to it.
+  const bool origin = internal::Owner::Of(err) == nullptr;
+  Error attached = internal::MakeOwnedAt<internal::Attached<typename Kept::Type>>(
+      where, origin, std::move(err), Kept::Of(std::move(value)));
   internal::MarkMade(attached);
   return attached;
 }
@@ -645,7 +647,7 @@ SENTINEL_INTERNAL_CHECKED_END
 // Whoever catches it looks at the error it holds: the exception's own is never reported.
 inline ErrorException::ErrorException(Error err, SourceLocation where)
     : error_(err ? std::move(err) : internal::FailureWithoutError(where)),
-      what_(internal::MakeErrorAt<SentinelError>(SourceLocation{},
+      what_(internal::MakeOwnedAt<SentinelError>(SourceLocation{}, /*origin=*/false,
                                                  std::string(error_->Error()) + '\0')) {
   Ignore(error_);
 }
