@@ -76,18 +76,45 @@ std::string Demangled(const char* name) {
   return name;
 }
 
+#if defined(_WIN32)
+// The function of DbgHelp's that names code, loaded when a trace is first printed rather than
+// linked, so that a program links nothing more for traces it may never print. DbgHelp is
+// single-threaded: every call is made under one lock.
+bool SymbolOf(std::uintptr_t address, DWORD64& offset, SYMBOL_INFO& symbol) {
+  using Initialize = BOOL(WINAPI*)(HANDLE, PCSTR, BOOL);
+  using SetOptions = DWORD(WINAPI*)(DWORD);
+  using FromAddress = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD64, PSYMBOL_INFO);
+  static std::mutex dbghelp;
+  const std::lock_guard<std::mutex> lock(dbghelp);
+  static const FromAddress from_address = []() -> FromAddress {
+    const HMODULE library = LoadLibraryA("dbghelp.dll");
+    if (library == nullptr) {
+      return nullptr;
+    }
+    // NOLINTBEGIN(*-reinterpret-cast): GetProcAddress gives every function as one type
+    const auto initialize = reinterpret_cast<Initialize>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library, "SymInitialize")));
+    const auto set_options = reinterpret_cast<SetOptions>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library, "SymSetOptions")));
+    const auto found = reinterpret_cast<FromAddress>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library, "SymFromAddr")));
+    // NOLINTEND(*-reinterpret-cast)
+    if (initialize == nullptr || set_options == nullptr || found == nullptr) {
+      return nullptr;
+    }
+    set_options(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
+    return initialize(GetCurrentProcess(), nullptr, TRUE) != FALSE ? found : nullptr;
+  }();
+  return from_address != nullptr &&
+         from_address(GetCurrentProcess(), address, &offset, &symbol) != FALSE;
+}
+#endif
+
 // Appends what the platform tells of the code at `address`: ` function+0xoffset (module)`, or
 // ` (module+0xoffset)` where it names no function.
 void AppendFrame(std::string& out, const void* address) {
   const auto at = reinterpret_cast<std::uintptr_t>(address);  // NOLINT(*-reinterpret-cast)
 #if defined(_WIN32)
-  // DbgHelp is single-threaded, and set up once for the process.
-  static std::mutex dbghelp;
-  const std::lock_guard<std::mutex> lock(dbghelp);
-  static const bool initialized = [] {
-    SymSetOptions(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
-    return SymInitialize(GetCurrentProcess(), nullptr, TRUE) != FALSE;
-  }();
   std::array<char, 260> module{};
   HMODULE handle = nullptr;
   if (GetModuleHandleExA(
@@ -100,7 +127,7 @@ void AppendFrame(std::string& out, const void* address) {
   symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
   symbol->MaxNameLen = 1024;
   DWORD64 offset = 0;
-  if (initialized && SymFromAddr(GetCurrentProcess(), at, &offset, symbol) != FALSE) {
+  if (SymbolOf(at, offset, *symbol)) {
     out += ' ';
     out += Demangled(symbol->Name);
     out += '+';

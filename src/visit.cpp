@@ -374,11 +374,51 @@ std::vector<Attribute> ExceptionAttributes(ErrorRef err) {
 std::string JsonText(const Error& err, bool json_forms) { return JsonTextOf(err, &err, json_forms); }
 std::string JsonText(ErrorRef err, bool json_forms) { return JsonTextOf(err, nullptr, json_forms); }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t run_end = at;
+    while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) {
+      ++run_end;
+    }
+    out.append(text.substr(at, run_end - at));
+    at = run_end;
+    if (at == text.size()) {
+      break;
+    }
+    const internal::Decoded decoded = internal::DecodeUtf8(text, at);
+    if (decoded.length == 0) {
+      out += "\xef\xbf\xbd";  // U+FFFD
+      ++at;
+    } else {
+      out.append(text.substr(at, decoded.length));
+      at += decoded.length;
+    }
+  }
+  return out;
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
   constexpr std::string_view kHexDigits = "0123456789abcdef";
   constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
+  // Printable ASCII but the quote and the backslash stands for itself, as do valid UTF-8
+  // sequences: most texts are appended a run at a time.
+  const auto stands_for_itself = [](unsigned char byte) {
+    return byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\';
+  };
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (std::size_t at = 0; at < text.size();) {
+    std::size_t run_end = at;
+    while (run_end < text.size() && stands_for_itself(static_cast<unsigned char>(text[run_end]))) {
+      ++run_end;
+    }
+    if (run_end > at) {
+      out.append(text.substr(at, run_end - at));
+      at = run_end;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x80) {
       const internal::Decoded decoded = internal::DecodeUtf8(text, at);
@@ -408,13 +448,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\u00";
-          out += kHexDigits[byte / 16];
-          out += kHexDigits[byte % 16];
-        } else {
-          out += static_cast<char>(byte);
-        }
+        out += "\\u00";
+        out += kHexDigits[byte / 16];
+        out += kHexDigits[byte % 16];
     }
     ++at;
   }

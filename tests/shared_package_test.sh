@@ -29,9 +29,11 @@ library=$(find "$work/moved/lib" -name 'libsentinel_errors.so.*' -type f)
 [ -n "$library" ] || fail "no shared library was installed"
 exported=$("${NM:-nm}" -DC --defined-only "$library")
 echo "$exported"
-# Symbols of the linker's own (_init, _fini) aside, every one is a function of the library's.
+# Symbols of the linker's own (_init, _fini) aside, every one is a function of the library's,
+# but for the one variable that the headers' inline code reads, the stack traces' switch.
 strays=$(grep -Ev '^[0-9a-f]+ T (_init|_fini)$' <<<"$exported" |
-  grep -Ev '^[0-9a-f]+ T sentinel::v1::' || true)
+  grep -Ev '^[0-9a-f]+ T sentinel::v1::' |
+  grep -Ev '^[0-9a-f]+ [BD] sentinel::v1::internal::capture_stack_traces$' || true)
 [ -z "$strays" ] || fail "exports beyond the library's functions:"$'\n'"$strays"
 # The documentation says how many there are, and how many of them are internal ones that the
 # headers' inline code calls: as counted here.

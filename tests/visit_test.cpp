@@ -208,6 +208,16 @@ TEST(Visit, WalksAChainOfAnyDepthWithoutTheThreadsStack) {
 
 // An attachment as an image built with older headers makes one: its hooks' kept() gives the
 // cause whatever the index, and it has no field name or JSON form to give.
+template <class Attachment>
+constexpr sentinel::internal::OwnedKindHooks kOlderHooks{
+    .where = [](const sentinel::ErrorValue& /*err*/) noexcept
+    -> const sentinel::SourceLocation* { return nullptr; },
+    .kept =
+        [](const sentinel::ErrorValue& err, std::size_t /*index*/) noexcept {
+          return &static_cast<const Attachment&>(err).Cause();
+        },
+    .write_value = [](std::ostream& out, const sentinel::ErrorValue& /*err*/) { out << "old"; }};
+
 class OlderAttachment final : public sentinel::ErrorKind<OlderAttachment> {
  public:
   explicit OlderAttachment(sentinel::Error cause) : cause_(std::move(cause)), wrapped_{cause_} {}
@@ -216,23 +226,14 @@ class OlderAttachment final : public sentinel::ErrorKind<OlderAttachment> {
     return wrapped_;
   }
   [[nodiscard]] const sentinel::Error& Cause() const noexcept { return cause_; }
-  static constexpr const sentinel::internal::OwnedKindHooks* SentinelOwnedHooks() noexcept;
+  static constexpr const sentinel::internal::OwnedKindHooks* SentinelOwnedHooks() noexcept {
+    return &kOlderHooks<OlderAttachment>;
+  }
 
  private:
   sentinel::Error cause_;
   std::array<sentinel::ErrorRef, 1> wrapped_;
 };
-constexpr sentinel::internal::OwnedKindHooks kOlderHooks{
-    .where = [](const sentinel::ErrorValue& /*err*/) noexcept
-    -> const sentinel::SourceLocation* { return nullptr; },
-    .kept =
-        [](const sentinel::ErrorValue& err, std::size_t /*index*/) noexcept {
-          return &static_cast<const OlderAttachment&>(err).Cause();
-        },
-    .write_value = [](std::ostream& out, const sentinel::ErrorValue& /*err*/) { out << "old"; }};
-constexpr const sentinel::internal::OwnedKindHooks* OlderAttachment::SentinelOwnedHooks() noexcept {
-  return &kOlderHooks;
-}
 
 TEST(Visit, NamesAnOlderImagesAttachmentAsAValue) {
   const Error err = sentinel::MakeError<OlderAttachment>(sentinel::Error(kNotFound));

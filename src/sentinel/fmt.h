@@ -15,7 +15,6 @@
 #ifndef SENTINEL_ERRORS_FMT_H_
 #define SENTINEL_ERRORS_FMT_H_
 
-#include <algorithm>
 #include <concepts>
 #include <string>
 #include <string_view>
@@ -48,9 +47,11 @@ struct fmt::formatter<sentinel::ErrorRef> : fmt::formatter<std::string_view> {
 
  protected:
   [[nodiscard]] constexpr bool IsVerbose() const noexcept { return verbose_; }
+  // The verbose form takes no option, so the string's formatter, as parse() left it, copies it
+  // as it is, into fmt's buffer at once.
   template <class FormatContext>
-  static auto Write(std::string_view text, FormatContext& context) {
-    return std::copy(text.begin(), text.end(), context.out());
+  auto Write(std::string_view text, FormatContext& context) const {
+    return fmt::formatter<std::string_view>::format(text, context);
   }
 
  private:

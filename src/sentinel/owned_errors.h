@@ -655,6 +655,13 @@ struct JsonForm;
 // text holds. For JsonForm specialisations, and for programs that write their own JSON lines.
 SENTINEL_API void AppendJsonString(std::string& out, std::string_view text);
 
+// ValidUtf8()
+//
+// `text` with each byte that is not part of valid UTF-8 replaced by U+FFFD, as AppendJsonString()
+// replaces it: for a log format or a library that needs valid UTF-8 (nlohmann/json's dump()
+// throws on anything else), since an error's text may hold outside input.
+[[nodiscard]] SENTINEL_API std::string ValidUtf8(std::string_view text);
+
 // Find<T>() for a T that is not an error kind: the value of the nearest Attach() of a T among
 // `err` and what it wraps, nearest first as Find<Kind>() searches, or null. `Find<const T>()` is
 // `Find<T>()`. A text attached as a string literal is found as a std::string.
