@@ -187,6 +187,18 @@ Block* BlockWithRoom(const ErrorValue& value) noexcept {
 // A WrapError on `cause` with `own` as its context or whole text, or no error if there is no
 // cause: stacked on the cause in its block where the cause's Error is its block's only one and
 // the block has room, and otherwise in a block of its own, which takes the cause over.
+template <bool kTraced>
+sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what,
+                       SourceLocation where);
+
+// WrapIn() for a wrap of a constant while stack traces are captured: a call of its own, so that
+// the wraps made without a trace keep their shape.
+[[gnu::noinline]] sentinel::Error WrapInTraced(sentinel::Error& cause, std::string_view own,
+                                               WrapError::Part what, SourceLocation where) {
+  return WrapIn<true>(cause, own, what, where);
+}
+
+template <bool kTraced>
 sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::Part what,
                        SourceLocation where) {
   if (!Owner::Holds(cause)) {
@@ -204,13 +216,18 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
       }
     }
   }
+  // A wrap of a constant begins a failure, and keeps its stack trace where they are captured.
+  if constexpr (!kTraced) {
+    if (internal::capture_stack_traces.load(std::memory_order_relaxed) &&
+        (owner == nullptr || internal::IsConstantsBlock(*owner))) [[unlikely]] {
+      return WrapInTraced(cause, own, what, where);
+    }
+  }
   // A wrap of an error that others keep too is most often kept itself, and then never stacked
   // on: its block keeps no room.
   const std::size_t room_size = shared ? 0 : kRoomForWraps;
   const std::size_t text_room_size = shared ? 0 : kRoomForText;
   const ErrorRef cause_value = Owner::ValueOf(cause);
-  // A wrap of a constant begins a failure, and keeps its stack trace where they are captured.
-  const bool origin = owner == nullptr || internal::IsConstantsBlock(*owner);
   static_assert(alignof(Block) <= alignof(WrapError));
   // A text too long for its block's size to be a size asks Own() for more than any allocation
   // can be.
@@ -233,7 +250,7 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
         return ::new (value) WrapError(std::move(cause), cause_value, internal::KeepText(text, own),
                                        what, *block, true, where);
       },
-      where, /*origin=*/origin);
+      where, /*origin=*/kTraced);
 }
 
 }  // namespace
@@ -242,21 +259,21 @@ sentinel::Error WrapIn(sentinel::Error& cause, std::string_view own, WrapError::
 // wrapped on their way up. Unchecked code calls the first two; checked code the two that follow,
 // and marks what they make.
 [[gnu::flatten]] Error Wrap(Error cause, std::string_view context, SourceLocation where) {
-  return WrapIn(cause, context, WrapError::Part::kContext, where);
+  return WrapIn<false>(cause, context, WrapError::Part::kContext, where);
 }
 
 [[gnu::flatten]] Error Describe(Error condition, std::string_view text, SourceLocation where) {
-  return WrapIn(condition, text, WrapError::Part::kWholeText, where);
+  return WrapIn<false>(condition, text, WrapError::Part::kWholeText, where);
 }
 
 namespace internal {
 
 [[gnu::flatten]] Error WrapAt(Error&& cause, std::string_view context, SourceLocation where) {
-  return WrapIn(cause, context, WrapError::Part::kContext, where);
+  return WrapIn<false>(cause, context, WrapError::Part::kContext, where);
 }
 
 [[gnu::flatten]] Error DescribeAt(Error&& condition, std::string_view text, SourceLocation where) {
-  return WrapIn(condition, text, WrapError::Part::kWholeText, where);
+  return WrapIn<false>(condition, text, WrapError::Part::kWholeText, where);
 }
 
 Error JoinAt(std::span<const Error> errors, SourceLocation where) { return Join(errors, where); }
@@ -270,12 +287,12 @@ Error FailureWithoutError(SourceLocation where) noexcept {
   Error err;
 #if defined(__cpp_exceptions)
   try {
-    err = WrapIn(cause, kWithoutError.Error(), WrapError::Part::kWholeText, where);
+    err = WrapIn<false>(cause, kWithoutError.Error(), WrapError::Part::kWholeText, where);
   } catch (const std::bad_alloc&) {
     err = kWithoutError;
   }
 #else
-  err = WrapIn(cause, kWithoutError.Error(), WrapError::Part::kWholeText, where);
+  err = WrapIn<false>(cause, kWithoutError.Error(), WrapError::Part::kWholeText, where);
 #endif
   Report(Misuse::kEmptyFailure, err);
   return err;

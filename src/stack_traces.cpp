@@ -119,9 +119,10 @@ void AppendFrame(std::string& out, const void* address) {
   HMODULE handle = nullptr;
   if (GetModuleHandleExA(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCSTR>(address), &handle) != FALSE) {
-    GetModuleFileNameA(handle, module.data(), static_cast<DWORD>(module.size()));
+          static_cast<LPCSTR>(address), &handle) == FALSE) {
+    return;  // in no module: nothing to tell of it
   }
+  GetModuleFileNameA(handle, module.data(), static_cast<DWORD>(module.size()));
   alignas(SYMBOL_INFO) std::array<char, sizeof(SYMBOL_INFO) + 1024> buffer{};
   auto* const symbol = reinterpret_cast<SYMBOL_INFO*>(buffer.data());  // NOLINT(*-reinterpret-cast)
   symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
@@ -191,8 +192,12 @@ std::string Symbolized(const StackTraceRecord& record) {
 
 std::size_t CaptureStackFrames(std::span<void*> frames) noexcept {
 #if defined(_WIN32)
-  return RtlCaptureStackBackTrace(static_cast<DWORD>(kOwnFrames),
-                                  static_cast<DWORD>(frames.size()), frames.data(), nullptr);
+  const std::size_t captured = RtlCaptureStackBackTrace(
+      static_cast<DWORD>(kOwnFrames), static_cast<DWORD>(frames.size()), frames.data(), nullptr);
+  // Past the thread's first function, some systems give what is no return address at all.
+  return static_cast<std::size_t>(
+      std::find(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(captured), nullptr) -
+      frames.begin());
 #elif defined(SENTINEL_HAS_EXECINFO)
   std::array<void*, kMostStackFrames + kOwnFrames> all{};
   const int captured = backtrace(all.data(), static_cast<int>(all.size()));

@@ -64,11 +64,11 @@ TEST_F(StackTraces, NameTheFunctionThatMadeEachKindOfOrigin) {
     sentinel::Error err;
     std::string_view function;
   } origins[] = {
-      {stack_trace_test::MakeTheFailure(), "stack_trace_test::MakeTheFailure"},
-      {stack_trace_test::DescribeTheConstant(), "stack_trace_test::DescribeTheConstant"},
-      {stack_trace_test::AttachToTheConstant(), "stack_trace_test::AttachToTheConstant"},
-      {stack_trace_test::MakeTheAligned(), "stack_trace_test::MakeTheAligned"},
-      {stack_trace_test::FailToOpen(), "stack_trace_test::FailToOpen"},
+      {stack_trace_test::MakeTheFailure(), "MakeTheFailure"},
+      {stack_trace_test::DescribeTheConstant(), "DescribeTheConstant"},
+      {stack_trace_test::AttachToTheConstant(), "AttachToTheConstant"},
+      {stack_trace_test::MakeTheAligned(), "MakeTheAligned"},
+      {stack_trace_test::FailToOpen(), "FailToOpen"},
   };
   for (const auto& origin : origins) {
     const std::string trace = sentinel::StackTraceText(origin.err);
@@ -88,12 +88,12 @@ TEST_F(StackTraces, AreGivenByEveryFormThatPrintsTheErrorButNotByItsWraps) {
   });
   ASSERT_EQ(traces.size(), 2U);
   EXPECT_EQ(traces[0], "");
-  EXPECT_TRUE(Names(traces[1], "stack_trace_test::MakeTheFailure")) << traces[1];
+  EXPECT_TRUE(Names(traces[1], "MakeTheFailure")) << traces[1];
 
   const std::string verbose = sentinel::Verbose(err).Text();
   // The failure is at depth 2, and its frames two levels deeper still.
   EXPECT_NE(verbose.find("\n        #0 0x"), std::string::npos) << verbose;
-  EXPECT_TRUE(Names(verbose, "stack_trace_test::MakeTheFailure")) << verbose;
+  EXPECT_TRUE(Names(verbose, "MakeTheFailure")) << verbose;
 
   const std::string json = sentinel::JsonText(err);
   EXPECT_NE(json.find(R"("stack_trace":null)"), std::string::npos) << json;
