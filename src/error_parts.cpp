@@ -76,7 +76,6 @@ void AppendKindName(std::string& out, const ErrorValue& err, LibraryKind::Which 
   }
 }
 
-
 Decoded DecodeUtf8(std::string_view text, std::size_t at) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const unsigned char lead = byte(0);
@@ -110,7 +109,6 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) noexcept {
   }
   return {code_point, length};
 }
-
 
 // Appends `number` in decimal. Not with std::to_string or std::to_chars, whose digit table GCC
 // makes a unique symbol, which the shared library would export and which would keep it from

@@ -25,7 +25,7 @@
 #elif __has_include(<execinfo.h>) && __has_include(<dlfcn.h>)
 #include <dlfcn.h>
 #include <execinfo.h>
-#define SENTINEL_HAS_EXECINFO 1
+#define SENTINEL_HAS_EXECINFO 1  // NOLINT(cppcoreguidelines-macro-usage): tested by #if
 #endif
 
 #if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
@@ -34,15 +34,16 @@
 
 #include "library/error_parts.h"
 
-#ifndef SENTINEL_STACK_TRACES
-#define SENTINEL_STACK_TRACES 0
-#endif
-
 namespace sentinel {
 inline namespace v1 {
 namespace internal {
 
-std::atomic<bool> capture_stack_traces{SENTINEL_STACK_TRACES != 0};
+// On from the start in a build that defines SENTINEL_STACK_TRACES as 1.
+#if defined(SENTINEL_STACK_TRACES) && SENTINEL_STACK_TRACES
+std::atomic<bool> capture_stack_traces{true};
+#else
+std::atomic<bool> capture_stack_traces{false};
+#endif
 
 namespace {
 

@@ -163,11 +163,12 @@ void AppendValue(std::string& out, const internal::OwnedKindHooks& hooks, const 
 // by two levels more than the error's line.
 void AppendStackTrace(std::string& out, const Reached& at) {
   const std::string trace = internal::StackTraceTextOf(*at.err, at.kept);
-  for (std::size_t begin = 0; begin < trace.size();) {
-    const std::size_t end = std::min(trace.find('\n', begin), trace.size());
+  const std::string_view frames = trace;
+  for (std::size_t begin = 0; begin < frames.size();) {
+    const std::size_t end = std::min(frames.find('\n', begin), frames.size());
     out += '\n';
     out.append(2 * (std::min(at.depth, kMostIndentedLevels) + 2), ' ');
-    AppendEscaped(out, std::string_view(trace).substr(begin, end - begin), '\0');
+    AppendEscaped(out, frames.substr(begin, end - begin), '\0');
     begin = end + 1;
   }
 }

@@ -371,7 +371,9 @@ std::vector<Attribute> ExceptionAttributes(ErrorRef err) {
   return ExceptionAttributesOf(err, nullptr);
 }
 
-std::string JsonText(const Error& err, bool json_forms) { return JsonTextOf(err, &err, json_forms); }
+std::string JsonText(const Error& err, bool json_forms) {
+  return JsonTextOf(err, &err, json_forms);
+}
 std::string JsonText(ErrorRef err, bool json_forms) { return JsonTextOf(err, nullptr, json_forms); }
 
 std::string ValidUtf8(std::string_view text) {

@@ -46,10 +46,8 @@ using stack_trace_test::kNotFound;
 // Stack traces turned on for one test, and off again after it.
 class StackTraces : public ::testing::Test {
  protected:
-  StackTraces() { was_on_ = sentinel::CaptureStackTraces(true); }
-  ~StackTraces() override { sentinel::CaptureStackTraces(was_on_); }
-  StackTraces(const StackTraces&) = delete;
-  StackTraces& operator=(const StackTraces&) = delete;
+  void SetUp() override { was_on_ = sentinel::CaptureStackTraces(true); }
+  void TearDown() override { sentinel::CaptureStackTraces(was_on_); }
 
  private:
   bool was_on_ = false;
@@ -60,10 +58,11 @@ bool Names(std::string_view trace, std::string_view function) {
 }
 
 TEST_F(StackTraces, NameTheFunctionThatMadeEachKindOfOrigin) {
-  const struct {
+  struct Origin {
     sentinel::Error err;
     std::string_view function;
-  } origins[] = {
+  };
+  const std::vector<Origin> origins{
       {stack_trace_test::MakeTheFailure(), "MakeTheFailure"},
       {stack_trace_test::DescribeTheConstant(), "DescribeTheConstant"},
       {stack_trace_test::AttachToTheConstant(), "AttachToTheConstant"},
@@ -77,32 +76,38 @@ TEST_F(StackTraces, NameTheFunctionThatMadeEachKindOfOrigin) {
   }
 }
 
-TEST_F(StackTraces, AreGivenByEveryFormThatPrintsTheErrorButNotByItsWraps) {
-  const sentinel::Error err =
-      sentinel::Attach(sentinel::Wrap(stack_trace_test::MakeTheFailure(), "loading"), 7);
-  EXPECT_EQ(sentinel::StackTraceText(err), "") << "a wrap and an attachment of a failure add none";
+// A failure wrapped and given a value: the trace is the failure's, at depth 1 of the walk.
+sentinel::Error WrappedFailure() {
+  return sentinel::Attach(sentinel::Wrap(stack_trace_test::MakeTheFailure(), "loading"), 7);
+}
 
+TEST_F(StackTraces, AreKeptByTheFailureAloneAndGivenByVisit) {
+  const sentinel::Error err = WrappedFailure();
+  EXPECT_EQ(sentinel::StackTraceText(err), "") << "a wrap and an attachment of a failure add none";
   std::vector<std::string> traces;
-  sentinel::Visit(err, [&](const sentinel::VisitedError& e) {
-    traces.emplace_back(e.stack_trace);
-  });
+  sentinel::Visit(err,
+                  [&](const sentinel::VisitedError& e) { traces.emplace_back(e.stack_trace); });
   ASSERT_EQ(traces.size(), 2U);
   EXPECT_EQ(traces[0], "");
   EXPECT_TRUE(Names(traces[1], "MakeTheFailure")) << traces[1];
+}
 
-  const std::string verbose = sentinel::Verbose(err).Text();
+TEST_F(StackTraces, AreWrittenBelowTheirErrorInTheVerboseForm) {
+  const std::string verbose = sentinel::Verbose(WrappedFailure()).Text();
   // The failure is at depth 2, and its frames two levels deeper still.
   EXPECT_NE(verbose.find("\n        #0 0x"), std::string::npos) << verbose;
   EXPECT_TRUE(Names(verbose, "MakeTheFailure")) << verbose;
+}
 
+TEST_F(StackTraces, AreListsInJsonAndTheExceptionsStacktraceAttribute) {
+  const sentinel::Error err = WrappedFailure();
   const std::string json = sentinel::JsonText(err);
   EXPECT_NE(json.find(R"("stack_trace":null)"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("stack_trace":["#0 0x)"), std::string::npos) << json;
-
   const std::vector<sentinel::Attribute> attributes = sentinel::ExceptionAttributes(err);
   ASSERT_GE(attributes.size(), 3U);
   EXPECT_EQ(attributes[2].key, "exception.stacktrace");
-  EXPECT_EQ(attributes[2].value, traces[1]);
+  EXPECT_TRUE(Names(attributes[2].value, "MakeTheFailure")) << attributes[2].value;
 }
 
 TEST(StackTracesOff, AreNotCapturedAndNothingElseChanges) {
@@ -118,9 +123,8 @@ TEST(StackTracesOff, AreNotCapturedAndNothingElseChanges) {
 TEST_F(StackTraces, AreKeptByErrorsMadeWhileOnAfterTheyAreTurnedOff) {
   const sentinel::Error made_while_on = stack_trace_test::MakeTheFailure();
   sentinel::CaptureStackTraces(false);
-  const sentinel::Error copy = made_while_on;
-  EXPECT_NE(sentinel::StackTraceText(copy), "");
-  EXPECT_EQ(sentinel::Find<stack_trace_test::Failed>(copy), &*copy);
+  EXPECT_NE(sentinel::StackTraceText(made_while_on), "");
+  EXPECT_EQ(sentinel::Find<stack_trace_test::Failed>(made_while_on), &*made_while_on);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <version>
 
@@ -83,17 +84,33 @@ struct Seen {
   std::string text;
   std::vector<SeenField> fields;
   unsigned line = 0;  // 0 for no location
+  friend bool operator==(const Seen&, const Seen&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+    out << "{" << seen.index << " parent " << seen.parent << " depth " << seen.depth
+        << (seen.again ? " again" : "") << " " << seen.kind << " \"" << seen.text << "\" line "
+        << seen.line;
+    for (const SeenField& field : seen.fields) {
+      out << " " << field.name << "=" << field.text << "|" << field.json;
+    }
+    return out << "}";
+  }
 };
 
 template <class Err>
 std::vector<Seen> Record(const Err& err) {
   std::vector<Seen> seen;
   sentinel::Visit(err, [&](const VisitedError& e) {
-    Seen one{e.index, e.parent, e.depth, e.reached_again, std::string(e.kind),
-             std::string(e.text), {}, e.location != nullptr ? unsigned{e.location->Line()} : 0U};
+    Seen one{e.index,
+             e.parent,
+             e.depth,
+             e.reached_again,
+             std::string(e.kind),
+             std::string(e.text),
+             {},
+             e.location != nullptr ? unsigned{e.location->Line()} : 0U};
     for (const sentinel::Field& field : e.fields) {
-      one.fields.push_back({std::string(field.name), std::string(field.text),
-                            std::string(field.json)});
+      one.fields.push_back(
+          {std::string(field.name), std::string(field.text), std::string(field.json)});
     }
     seen.push_back(std::move(one));
   });
@@ -111,6 +128,8 @@ unsigned Line(unsigned line) {
 #endif
 }
 
+constexpr std::size_t kTop = VisitedError::kNoParent;
+
 TEST(Visit, GivesEachErrorOfAChainWithItsAttachmentsAsFields) {
   const unsigned made = __LINE__ + 1;
   Error err = sentinel::Describe(kNotFound, "no user 7");
@@ -122,52 +141,55 @@ TEST(Visit, GivesEachErrorOfAChainWithItsAttachmentsAsFields) {
   err = sentinel::Attach(std::move(err), visit_test::Unnamed{1});
   err = sentinel::Attach(std::move(err), sentinel::FileName{"/etc/\"x\""});
 
-  const std::vector<Seen> seen = Record(err);
-  ASSERT_EQ(seen.size(), 3U);
-  EXPECT_EQ(seen[0].kind, "sentinel::Wrap");
-  EXPECT_EQ(seen[0].text, "loading profile");
-  EXPECT_EQ(seen[0].line, Line(wrapped));
-  EXPECT_EQ(seen[0].fields,
-            (std::vector<SeenField>{{"file", "/etc/\"x\"", R"("/etc/\"x\"")"},
-                                    {"visit_test::Unnamed", "", ""},
-                                    {"elapsed_ms", "250 ms", "250"}}));
-  EXPECT_EQ(seen[1].kind, "sentinel::Describe");
-  EXPECT_EQ(seen[1].text, "no user 7");
-  EXPECT_EQ(seen[1].line, Line(made));
-  EXPECT_EQ(seen[1].fields,
-            (std::vector<SeenField>{{"errno", "13, \"Permission denied\"", "13"},
-                                    {"user_id", "7", ""}}));
-  EXPECT_EQ(seen[2].kind, "sentinel::SentinelError");
-  EXPECT_EQ(seen[2].text, "not found");
-  EXPECT_EQ(seen[2].line, 0U) << "a constant is made nowhere";
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].index, i);
-    EXPECT_EQ(seen[i].depth, i);
-    EXPECT_EQ(seen[i].parent, i == 0 ? VisitedError::kNoParent : i - 1);
-    EXPECT_FALSE(seen[i].again);
-  }
+  // Fields nearest first: the last attached is the first given. The unnamed value is named by
+  // its type, and has no text or JSON form; a constant is made nowhere.
+  const std::vector<Seen> expected{
+      {0,
+       kTop,
+       0,
+       false,
+       "sentinel::Wrap",
+       "loading profile",
+       {{"file", "/etc/\"x\"", R"("/etc/\"x\"")"},
+        {"visit_test::Unnamed", "", ""},
+        {"elapsed_ms", "250 ms", "250"}},
+       Line(wrapped)},
+      {1,
+       0,
+       1,
+       false,
+       "sentinel::Describe",
+       "no user 7",
+       {{"errno", "13, \"Permission denied\"", "13"}, {"user_id", "7", ""}},
+       Line(made)},
+      {2, 1, 2, false, "sentinel::SentinelError", "not found", {}, 0},
+  };
+  EXPECT_EQ(Record(err), expected);
 }
 
 TEST(Visit, GivesASharedErrorOnceAndThenItsIndexWhereverItIsReachedAgain) {
+  const unsigned shared_at = __LINE__ + 1;
   const Error shared = sentinel::Wrap(kNotFound, "shared");
+  const unsigned joined_at = __LINE__ + 2;
   const Error join =
       sentinel::Join(sentinel::Wrap(shared, "first"), shared, sentinel::FromErrno(2));
-  const std::vector<Seen> seen = Record(join);
-  // Join 0; Wrap "first" 1, its "shared" 2, the constant 3; "shared" again; the CodeError 4.
-  ASSERT_EQ(seen.size(), 6U);
-  EXPECT_EQ(seen[0].kind, "sentinel::Join");
-  EXPECT_EQ(seen[0].text, "");
-  EXPECT_EQ(seen[2].text, "shared");
-  EXPECT_EQ(seen[2].parent, 1U);
-  EXPECT_EQ(seen[2].depth, 2U);
-  EXPECT_TRUE(seen[4].again);
-  EXPECT_EQ(seen[4].index, 2U);
-  EXPECT_EQ(seen[4].parent, 0U);
-  EXPECT_EQ(seen[4].depth, 1U);
-  EXPECT_EQ(seen[4].kind, "") << "an error reached again is given by its index alone";
-  EXPECT_EQ(seen[5].kind, "sentinel::CodeError");
-  EXPECT_EQ(seen[5].index, 4U);
-  EXPECT_FALSE(seen[5].again);
+  // The shared wrap is given whole under the first wrap, and by its index alone under the join.
+  const std::vector<Seen> expected{
+      {0, kTop, 0, false, "sentinel::Join", "", {}, Line(joined_at)},
+      {1, 0, 1, false, "sentinel::Wrap", "first", {}, Line(joined_at)},
+      {2, 1, 2, false, "sentinel::Wrap", "shared", {}, Line(shared_at)},
+      {3, 2, 3, false, "sentinel::SentinelError", "not found", {}, 0},
+      {2, 0, 1, true, "", "", {}, 0},
+      {4,
+       0,
+       1,
+       false,
+       "sentinel::CodeError",
+       std::string(sentinel::FromErrno(2)->Error()),
+       {},
+       Line(joined_at)},
+  };
+  EXPECT_EQ(Record(join), expected);
 }
 
 TEST(Visit, ReadsBorrowedErrorsAndNoErrorAtAll) {
@@ -210,8 +232,9 @@ TEST(Visit, WalksAChainOfAnyDepthWithoutTheThreadsStack) {
 // cause whatever the index, and it has no field name or JSON form to give.
 template <class Attachment>
 constexpr sentinel::internal::OwnedKindHooks kOlderHooks{
-    .where = [](const sentinel::ErrorValue& /*err*/) noexcept
-    -> const sentinel::SourceLocation* { return nullptr; },
+    .where = [](const sentinel::ErrorValue& /*err*/) noexcept -> const sentinel::SourceLocation* {
+      return nullptr;
+    },
     .kept =
         [](const sentinel::ErrorValue& err, std::size_t /*index*/) noexcept {
           return &static_cast<const Attachment&>(err).Cause();
@@ -220,7 +243,7 @@ constexpr sentinel::internal::OwnedKindHooks kOlderHooks{
 
 class OlderAttachment final : public sentinel::ErrorKind<OlderAttachment> {
  public:
-  explicit OlderAttachment(sentinel::Error cause) : cause_(std::move(cause)), wrapped_{cause_} {}
+  explicit OlderAttachment(sentinel::Error cause);
   [[nodiscard]] std::string_view Error() const noexcept override { return wrapped_[0]->Error(); }
   [[nodiscard]] std::span<const sentinel::ErrorRef> Wrapped() const noexcept override {
     return wrapped_;
@@ -234,6 +257,9 @@ class OlderAttachment final : public sentinel::ErrorKind<OlderAttachment> {
   sentinel::Error cause_;
   std::array<sentinel::ErrorRef, 1> wrapped_;
 };
+// Out of the class, where its hooks are defined: the kind's record is made with its constructor.
+OlderAttachment::OlderAttachment(sentinel::Error cause)
+    : cause_(std::move(cause)), wrapped_{cause_} {}
 
 TEST(Visit, NamesAnOlderImagesAttachmentAsAValue) {
   const Error err = sentinel::MakeError<OlderAttachment>(sentinel::Error(kNotFound));
@@ -280,17 +306,19 @@ namespace {
 
 TEST(JsonText, NamesRepeatedFieldsApartAndFallsBackToTextsWhereAFormFails) {
   const Error err = sentinel::Attach(
-      sentinel::Attach(sentinel::Attach(sentinel::Attach(sentinel::Error(kNotFound), visit_test::BadJson{}),
-                                        visit_test::ThrowingJson{}),
-                       sentinel::FileName{"a"}),
+      sentinel::Attach(
+          sentinel::Attach(sentinel::Attach(sentinel::Error(kNotFound), visit_test::BadJson{}),
+                           visit_test::ThrowingJson{}),
+          sentinel::FileName{"a"}),
       sentinel::FileName{"b"});
-  const std::string with_forms = sentinel::JsonText(ErrorRef(err));
+  const ErrorRef borrowed = err;
+  const std::string with_forms = sentinel::JsonText(borrowed);
   EXPECT_NE(with_forms.find(R"("fields":{"file":"b","file_2":"a",)"
                             R"("visit_test::ThrowingJson":"throwing",)"
                             R"("visit_test::BadJson":{not json})"),
             std::string::npos)
       << with_forms;
-  const std::string as_texts = sentinel::JsonText(ErrorRef(err), /*json_forms=*/false);
+  const std::string as_texts = sentinel::JsonText(borrowed, /*json_forms=*/false);
   EXPECT_NE(as_texts.find(R"("visit_test::BadJson":"bad"})"), std::string::npos) << as_texts;
 }
 
@@ -300,11 +328,10 @@ TEST(ExceptionAttributes, GiveTheOriginsKindTheTextAndEachField) {
                        sentinel::FileName{"/y"}),
       "loading");
   EXPECT_EQ(sentinel::ExceptionAttributes(err),
-            (std::vector<sentinel::Attribute>{
-                {"exception.type", "sentinel::CodeError"},
-                {"exception.message", std::string(err->Error())},
-                {"file", "/y"},
-                {"file_2", "/x"}}));
+            (std::vector<sentinel::Attribute>{{"exception.type", "sentinel::CodeError"},
+                                              {"exception.message", std::string(err->Error())},
+                                              {"file", "/y"},
+                                              {"file_2", "/x"}}));
   const Error wraps_only = sentinel::Join(sentinel::Wrap(kNotFound, "a"));
   EXPECT_EQ(sentinel::ExceptionAttributes(wraps_only).front().value, "sentinel::SentinelError");
   EXPECT_TRUE(sentinel::ExceptionAttributes(Error()).empty());
@@ -316,26 +343,33 @@ TEST(JsonForm, WritesNumbersAndTruthValuesAsJson) {
     sentinel::JsonForm<decltype(value)>::Write(out, value);
     return out;
   };
-  EXPECT_EQ(json(0), "0");
-  EXPECT_EQ(json(-42), "-42");
-  EXPECT_EQ(json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
-  EXPECT_EQ(json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
-  EXPECT_EQ(json(std::int8_t{-128}), "-128");
-  EXPECT_EQ(json(true), "true");
-  EXPECT_EQ(json(false), "false");
+  const std::vector<std::pair<std::string, std::string_view>> cases{
+      {json(0), "0"},
+      {json(-42), "-42"},
+      {json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+      {json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+      {json(std::int8_t{-128}), "-128"},
+      {json(true), "true"},
+      {json(false), "false"},
+  };
+  for (const auto& [written, expected] : cases) {
+    EXPECT_EQ(written, expected);
+  }
 }
 
 TEST(AppendJsonString, QuotesAndEscapesEveryTextIntoValidJson) {
-  const struct {
+  struct Case {
     std::string_view text;
     std::string_view json;
-  } cases[] = {
+  };
+  const std::vector<Case> cases{
       {"", R"("")"},
       {"plain text", R"("plain text")"},
       {"quote \" and \\ backslash", R"("quote \" and \\ backslash")"},
       {"line\nfeed\r\ttab", R"("line\nfeed\r\ttab")"},
       {std::string_view("nul\0bell\a del\x7f", 14), R"("nul\u0000bell\u0007 del\u007f")"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       {"stray \x80 byte", "\"stray \xef\xbf\xbd byte\""},
       {"cut \xe2\x82", "\"cut \xef\xbf\xbd\xef\xbf\xbd\""},
       {"overlong \xc0\xaf", "\"overlong \xef\xbf\xbd\xef\xbf\xbd\""},

@@ -26,7 +26,7 @@
 template <>
 struct fmt::formatter<sentinel::ErrorRef> : fmt::formatter<std::string_view> {
   constexpr auto parse(fmt::format_parse_context& context) {
-    auto at = context.begin();
+    auto at = context.begin();  // NOLINT(readability-qualified-auto): an iterator, not a pointer
     if (at != context.end() && *at == 'v') {
       verbose_ = true;
       ++at;

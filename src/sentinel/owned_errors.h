@@ -840,8 +840,9 @@ SENTINEL_API bool CaptureStackTraces(bool on) noexcept;
 // libraries, and a program's own where it is linked with -rdynamic (CMake's ENABLE_EXPORTS); the
 // others are given as their module and offset, which addr2line reads. On Windows the names come
 // from DbgHelp, loaded when a trace is first printed, which reads a program's PDB or, for one
-// that MinGW builds, its DWARF debug information (wine's DbgHelp reads -gdwarf-4). Empty where `err` has no trace: it was made while traces were not captured, from
-// a cause, or it is a constant or empty.
+// that MinGW builds, its DWARF debug information (wine's DbgHelp reads -gdwarf-4). Empty where
+// `err` has no trace: it was made while traces were not captured, from a cause, or it is a constant
+// or empty.
 [[nodiscard]] SENTINEL_API std::string StackTraceText(const Error& err);
 
 // Verbose

@@ -119,15 +119,13 @@ void* Erased(Visitor& visitor) noexcept {
 template <class Visitor>
 requires std::invocable<Visitor&, const VisitedError&>
 void Visit(ErrorRef err, Visitor&& visitor) {
-  internal::VisitErrors(err, nullptr, &internal::CallVisitor<Visitor>,
-                        internal::Erased(visitor));
+  internal::VisitErrors(err, nullptr, &internal::CallVisitor<Visitor>, internal::Erased(visitor));
 }
 // An Error knows where the values it owns were made, which an ErrorRef does not.
 template <class Visitor>
 requires std::invocable<Visitor&, const VisitedError&>
 void Visit(const Error& err, Visitor&& visitor) {
-  internal::VisitErrors(err, &err, &internal::CallVisitor<Visitor>,
-                        internal::Erased(visitor));
+  internal::VisitErrors(err, &err, &internal::CallVisitor<Visitor>, internal::Erased(visitor));
 }
 
 // JsonText()
@@ -139,7 +137,8 @@ void Visit(const Error& err, Visitor&& visitor) {
 //
 //   {"text":"loading profile: no user 7","errors":[
 //     {"kind":"sentinel::Wrap","text":"loading profile","location":{"file":"src/profile.cpp",
-//      "line":31,"function":"sentinel::Error LoadProfile(int)"},"fields":{},"stack_trace":null,"wraps":[1]},
+//      "line":31,"function":"sentinel::Error
+//      LoadProfile(int)"},"fields":{},"stack_trace":null,"wraps":[1]},
 //     {"kind":"sentinel::Describe","text":"no user 7","location":{...},
 //      "fields":{"user_id":7,"file":"/etc/profiles"},"stack_trace":null,"wraps":[2]},
 //     {"kind":"sentinel::SentinelError","text":"not found","location":null,"fields":{},

@@ -35,30 +35,31 @@ TEST(JsonAdapter, GivesTheErrorsTheirFieldsAndTheGraph) {
   const sentinel::Error shared = sentinel::Attach(sentinel::FromErrno(2), sentinel::Errno{2});
   const unsigned line = __LINE__ + 1;
   const sentinel::Error err = sentinel::Join(
-      sentinel::Attach(sentinel::Wrap(shared, "open \xff"), json_test::Account{7, "ann"}),
-      shared);
-  const nlohmann::json json = err;
-  std::string text(err->Error());
-  text.replace(text.find('\xff'), 1, "\xef\xbf\xbd");
-  EXPECT_EQ(json["text"], text);
-  const nlohmann::json& errors = json["errors"];
-  ASSERT_EQ(errors.size(), 3U) << json.dump(2);
-  EXPECT_EQ(errors[0]["kind"], "sentinel::Join");
-  EXPECT_EQ(errors[0]["wraps"], nlohmann::json::parse("[1,2]"));
-  EXPECT_EQ(errors[1]["kind"], "sentinel::Wrap");
-  EXPECT_EQ(errors[1]["text"], "open \xef\xbf\xbd") << "a stray byte is replaced";
-  EXPECT_EQ(errors[1]["fields"]["json_test::Account"], nlohmann::json::parse(R"({"id":7,"owner":"ann"})"));
-  EXPECT_EQ(errors[1]["wraps"], nlohmann::json::parse("[2]")) << "the shared error is listed once";
+      sentinel::Attach(sentinel::Wrap(shared, "open \xff"), json_test::Account{7, "ann"}), shared);
+  nlohmann::json json = err;
+  // Where each was made, checked for the first and then set aside.
+  nlohmann::json& errors = json["errors"];
 #if defined(__cpp_lib_source_location)
   EXPECT_EQ(errors[0]["location"]["line"], line);
   EXPECT_EQ(errors[0]["location"]["file"], __FILE__);
 #else
   static_cast<void>(line);
 #endif
-  EXPECT_EQ(errors[2]["kind"], "sentinel::CodeError");
-  EXPECT_EQ(errors[2]["fields"]["errno"], 2);
-  EXPECT_TRUE(errors[2]["wraps"].empty());
-  // The text is valid UTF-8, so dumping it throws nothing.
+  for (nlohmann::json& one : errors) {
+    one.erase("location");
+  }
+  // A stray byte is replaced; the shared error is listed once, and both give its index.
+  std::string text(err->Error());
+  text.replace(text.find('\xff'), 1, "\xef\xbf\xbd");
+  nlohmann::json expected = nlohmann::json::parse(R"({"errors":[
+    {"kind":"sentinel::Join","text":"","fields":{},"stack_trace":null,"wraps":[1,2]},
+    {"kind":"sentinel::Wrap","text":"open \ufffd","fields":{"json_test::Account":{"id":7,"owner":"ann"}},
+     "stack_trace":null,"wraps":[2]},
+    {"kind":"sentinel::CodeError","text":"","fields":{"errno":2},"stack_trace":null,"wraps":[]}]})");
+  expected["text"] = text;
+  expected["errors"][2]["text"] = std::string(sentinel::FromErrno(2)->Error());
+  EXPECT_EQ(json, expected) << json.dump(2);
+  // Every string is valid UTF-8, so dumping throws nothing.
   EXPECT_NO_THROW(static_cast<void>(json.dump()));
 }
 
@@ -68,22 +69,22 @@ TEST(JsonAdapter, WritesJsonLinesThatParseBack) {
       sentinel::Attach(sentinel::Describe(kNotFound, "user \"7\""), sentinel::FileName{"/p"}),
       sentinel::Error()};
   std::ostringstream log;
+  std::vector<nlohmann::json> expected;
   for (const sentinel::Error& err : logged) {
     log << nlohmann::json(err).dump() << '\n';
+    expected.push_back(nlohmann::json::parse(sentinel::JsonText(err)));
   }
+  // Each error is one line, which parses back to what JsonText() writes of it.
   std::istringstream lines(log.str());
-  std::string line;
-  std::size_t read = 0;
-  while (std::getline(lines, line)) {
-    ASSERT_LT(read, logged.size()) << "an error took more than one line";
-    const nlohmann::json back = nlohmann::json::parse(line);
-    EXPECT_EQ(back["text"], std::string(logged[read] ? logged[read]->Error() : "<no error>"));
-    EXPECT_EQ(back, nlohmann::json::parse(sentinel::JsonText(logged[read])));
-    ++read;
+  std::vector<nlohmann::json> read;
+  for (std::string line; std::getline(lines, line);) {
+    read.push_back(nlohmann::json::parse(line));
   }
-  EXPECT_EQ(read, logged.size());
-  const nlohmann::json third = nlohmann::json::parse(sentinel::JsonText(logged[2]));
-  EXPECT_EQ(third["errors"][0]["fields"]["file"], "/p");
+  EXPECT_EQ(read, expected);
+  ASSERT_EQ(read.size(), 4U);
+  EXPECT_EQ(read[0]["text"], "line one\nstill one: not found");
+  EXPECT_EQ(read[2]["errors"][0]["fields"]["file"], "/p");
+  EXPECT_EQ(read[3]["text"], "<no error>");
 }
 
 TEST(JsonAdapter, OrderedJsonKeepsTheTextFirstAndBorrowedErrorsConvertToo) {

@@ -180,7 +180,7 @@ inline StackTraceRecord& StackTraceOf(Owner* owner) noexcept {
 // rounded up so that the Owner and the Kind stay aligned.
 template <class Kind>
 inline constexpr std::size_t kTracePrefix =
-    (sizeof(StackTraceRecord) + kAlignment<Kind> - 1) / kAlignment<Kind> * kAlignment<Kind>;
+    (sizeof(StackTraceRecord) + kAlignment<Kind> - 1) / kAlignment<Kind>* kAlignment<Kind>;
 
 // Destroys the first value of a traced block that holds a Kind, and frees the block.
 template <class Kind>
@@ -220,11 +220,11 @@ SENTINEL_INTERNAL_NOINLINE Error OwnTraced(std::size_t extra_size, Make&& make,
   void* const storage = Allocate<kAlignment<Kind>>(size);
   FreedUnlessKept<kAlignment<Kind>> guard{storage};
   auto* const bytes = static_cast<std::byte*>(storage) + kPrefix;
-  const Kind* const value =
-      std::forward<Make>(make)(bytes + kValueOffset<Kind>, bytes + kValueOffset<Kind> + sizeof(Kind));
+  const Kind* const value = std::forward<Make>(make)(bytes + kValueOffset<Kind>,
+                                                     bytes + kValueOffset<Kind> + sizeof(Kind));
   auto* const owner = ::new (bytes) Owner{};
-  StackTraceRecord& record =
-      *::new (bytes - sizeof(StackTraceRecord)) StackTraceRecord{&DestroyTraced<Kind>, value, 0, {}};
+  StackTraceRecord& record = *::new (bytes - sizeof(StackTraceRecord))
+                                 StackTraceRecord{&DestroyTraced<Kind>, value, 0, {}};
   record.count = CaptureStackFrames(record.frames);
   owner->destroy.store(std::bit_cast<std::uintptr_t>(&DestroyTracedBlock),
                        std::memory_order_relaxed);

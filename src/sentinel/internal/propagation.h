@@ -461,10 +461,11 @@ SENTINEL_IMAGE_LOCAL inline constexpr OwnedKindHooks kAttachedHooks{
         },
     .kept =
         [](const ErrorValue& err, std::size_t index) noexcept {
-          // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): read back as itself
-          return index == kValueHooksIndex ? reinterpret_cast<const sentinel::Error*>(
-                                                 &kAttachedValueHooks<T>)
-                                           : &AsAttached<T>(err).Cause();
+          // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): read back as itself
+          return index == kValueHooksIndex
+                     ? reinterpret_cast<const sentinel::Error*>(&kAttachedValueHooks<T>)
+                     : &AsAttached<T>(err).Cause();
+          // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
         },
     .write_value = WriterOfAttached<T>()};
 
