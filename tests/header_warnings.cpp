@@ -21,7 +21,20 @@
 #include "sentinel/owned_errors.h"
 #include "sentinel/sentinel_errors.h"
 #include "sentinel/system_errors.h"
+#include "sentinel/telemetry.h"
+#include "sentinel/visit.h"
 #include "test_kinds.h"
+// The adapters, where their libraries are. Not fmt 9 under GCC: at -O3, GCC 12 warns of a write
+// in fmt 9's own parsing of a string's options, for every formatter that reads them, a user's
+// own too (the adapters' tests build it at the project's level of optimisation).
+#if defined(__has_include) && __has_include(<fmt/format.h>) && __has_include(<nlohmann/json.hpp>)
+#include <fmt/core.h>
+#if defined(__clang__) || !defined(__GNUC__) || FMT_VERSION >= 100000
+#include "sentinel/fmt.h"
+#include "sentinel/json.h"
+#define HEADER_WARNINGS_ADAPTERS 1
+#endif
+#endif
 
 namespace header_warnings {
 
@@ -34,6 +47,7 @@ std::string Printed(const sentinel::Error& err, sentinel::ErrorRef ref);
 std::string Traced(const sentinel::Error& err, sentinel::ErrorRef ref);
 sentinel::Error Propagated(std::string_view text, int code, bool fail);
 int Handled(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view path, bool fail);
+std::size_t Logged(const sentinel::Error& err, sentinel::ErrorRef ref, int number);
 
 using test_kinds::Coded;
 
@@ -231,6 +245,33 @@ int Handled(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view
       [](const sentinel::ExceptionType& type) { return static_cast<int>(type.value.size()); },
       [] { return 3; });
   return handled;
+}
+
+// The walk, the JSON and telemetry forms, stack traces, and the adapters where their libraries
+// are.
+std::size_t Logged(const sentinel::Error& err, sentinel::ErrorRef ref, int number) {
+  std::size_t logged = 0;
+  const bool was_on = sentinel::CaptureStackTraces(number > 0);
+  const sentinel::Error attached = sentinel::Attach(
+      sentinel::Attach(sentinel::Wrap(err, "logged"), sentinel::FileName{"/x"}), number);
+  sentinel::Visit(attached, [&logged](const sentinel::VisitedError& e) {
+    logged += e.kind.size() + e.text.size() + e.stack_trace.size() + e.depth + e.index;
+    for (const sentinel::Field& field : e.fields) {
+      logged += field.name.size() + field.text.size() + field.json.size();
+    }
+  });
+  sentinel::Visit(ref, [&logged](const sentinel::VisitedError& e) { logged += e.parent; });
+  logged += sentinel::JsonText(attached).size() + sentinel::JsonText(ref, false).size();
+  logged += sentinel::ExceptionAttributes(attached).size() + sentinel::StackTraceText(err).size();
+  std::string line;
+  sentinel::AppendJsonString(line, sentinel::ValidUtf8(err ? err->Error() : ""));
+  logged += line.size();
+#if defined(HEADER_WARNINGS_ADAPTERS)
+  logged += fmt::format("{} {:v} {:>8}", attached, ref, sentinel::ErrId).size();
+  logged += nlohmann::json(attached).dump().size() + nlohmann::ordered_json(ref).size();
+#endif
+  sentinel::CaptureStackTraces(was_on);
+  return logged;
 }
 
 }  // namespace header_warnings

@@ -16,6 +16,7 @@
 #define SENTINEL_ERRORS_FMT_H_
 
 #include <concepts>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -26,14 +27,19 @@
 template <>
 struct fmt::formatter<sentinel::ErrorRef> : fmt::formatter<std::string_view> {
   constexpr auto parse(fmt::format_parse_context& context) {
-    auto at = context.begin();  // NOLINT(readability-qualified-auto): an iterator, not a pointer
+    // An iterator, not a pointer to name, and moved by std::next(), as a parse context's is.
+    auto at = context.begin();  // NOLINT(readability-qualified-auto)
     if (at != context.end() && *at == 'v') {
       verbose_ = true;
-      ++at;
+      at = std::next(at);
       if (at != context.end() && *at != '}') {
         // Where the format string is checked while compiling, reaching this is an error there.
         FMT_THROW(fmt::format_error("sentinel: \"{:v}\" takes no other option"));
       }
+      return at;
+    }
+    // "{}" has nothing for the string's formatter to read.
+    if (at == context.end() || *at == '}') {
       return at;
     }
     return fmt::formatter<std::string_view>::parse(context);

@@ -719,7 +719,7 @@ struct JsonForm<T> {
         digits.at(--start) = static_cast<char>('0' + magnitude % 10U);
         magnitude = static_cast<Unsigned>(magnitude / 10U);
       } while (magnitude != 0);
-      out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
+      out.append(std::string_view(digits.data(), digits.size()).substr(start));
     }
   }
 };
