@@ -8,11 +8,13 @@
 // attributes, json-text or nlohmann. It prints the sum of the sizes the calls gave, and fails
 // where a call gave nothing.
 
+#include <charconv>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
+#include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -97,15 +99,19 @@ std::size_t Form(std::string_view cell, const sentinel::Error& err) {
 }  // namespace logging_forms
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: logging_forms_benchmark CELL CALLS\n", stderr);
+  const std::span<char*> args(argv, static_cast<std::size_t>(argc));
+  int count = 0;
+  const std::string_view calls = args.size() == 3 ? args[2] : "";
+  if (args.size() != 3 ||
+      std::from_chars(calls.data(), calls.data() + calls.size(), count).ec != std::errc() ||
+      count < 1) {
+    std::cerr << "usage: logging_forms_benchmark CELL CALLS\n";
     return 2;
   }
-  const std::string_view cell = argv[1];
-  const int count = std::atoi(argv[2]);
-  sentinel::CaptureStackTraces(cell.ends_with("-on"));
+  const std::string_view cell = args[1];
+  static_cast<void>(sentinel::CaptureStackTraces(cell.ends_with("-on")));
   const sentinel::Error chain = logging_forms::Chain(argc);
   const std::size_t sum = logging_forms::RunCalls(cell, count, chain);
-  std::printf("%zu\n", sum);
+  std::cout << sum << '\n';
   return sum > 0 ? 0 : 1;
 }

@@ -171,6 +171,8 @@ void AppendFrame(std::string& out, const void* address) {
 #endif
 }
 
+}  // namespace
+
 std::string Symbolized(const StackTraceRecord& record) {
   std::string out;
   const std::size_t count = std::min(record.count, record.frames.size());
@@ -188,8 +190,6 @@ std::string Symbolized(const StackTraceRecord& record) {
   }
   return out;
 }
-
-}  // namespace
 
 std::size_t CaptureStackFrames(std::span<void*> frames) noexcept {
 #if defined(_WIN32)
@@ -218,21 +218,6 @@ std::size_t CaptureStackFrames(std::span<void*> frames) noexcept {
 void DestroyTracedBlock(Owner* owner) noexcept {
   const Owner::Destroyer destroy = StackTraceOf(owner).destroy;
   destroy(owner);
-}
-
-std::string StackTraceTextOf(const ErrorValue& err, const Error* kept) {
-  if (kept == nullptr) {
-    return {};
-  }
-  const Owner* const owner = Owner::Of(*kept);
-  if (owner == nullptr) {
-    return {};
-  }
-  const StackTraceRecord* const record = StackTraceOf(*owner);
-  if (record == nullptr || record->first != &err) {
-    return {};
-  }
-  return Symbolized(*record);
 }
 
 }  // namespace internal

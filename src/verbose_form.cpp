@@ -162,7 +162,11 @@ void AppendValue(std::string& out, const internal::OwnedKindHooks& hooks, const 
 // The stack trace that the error was made with, where it has one, a frame a line, each indented
 // by two levels more than the error's line.
 void AppendStackTrace(std::string& out, const Reached& at) {
-  const std::string trace = internal::StackTraceTextOf(*at.err, at.kept);
+  const internal::StackTraceRecord* const record = internal::StackTraceRecordOf(*at.err, at.kept);
+  if (record == nullptr) {
+    return;
+  }
+  const std::string trace = internal::Symbolized(*record);
   const std::string_view frames = trace;
   for (std::size_t begin = 0; begin < frames.size();) {
     const std::size_t end = std::min(frames.find('\n', begin), frames.size());

@@ -242,7 +242,7 @@ SENTINEL_INTERNAL_NOINLINE Error OwnTraced(std::size_t extra_size, Make&& make,
 // begins a failure, and keeps its stack trace while traces are captured.
 template <class Kind, class Make>
 Error Own(std::size_t extra_size, Make&& make, SourceLocation made_at, bool origin = false) {
-  if (origin && capture_stack_traces.load(std::memory_order_relaxed)) [[unlikely]] {
+  if (capture_stack_traces.load(std::memory_order_relaxed) && origin) [[unlikely]] {
     return OwnTraced<Kind>(extra_size, std::forward<Make>(make), made_at);
   }
   constexpr std::size_t kOffset = kValueOffset<Kind>;
