@@ -53,7 +53,11 @@ std::string PrintedValue(const OwnedKindHooks& hooks, const ErrorValue& err) {
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& exception) {
-    return std::string("<unprintable: ") + exception.what() + '>';
+    // Appended, not added with operator+, whose instances clang would export from the shared
+    // library.
+    std::string marker = "<unprintable: ";
+    marker.append(exception.what()).push_back('>');
+    return marker;
   } catch (...) {
     return "<unprintable: an exception of unknown type>";
   }
