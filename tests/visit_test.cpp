@@ -378,7 +378,8 @@ TEST(AppendJsonString, QuotesAndEscapesEveryTextIntoValidJson) {
   for (const auto& one : cases) {
     std::string out = "x";
     sentinel::AppendJsonString(out, one.text);
-    EXPECT_EQ(out, "x" + std::string(one.json)) << one.text;
+    EXPECT_EQ(std::string_view(out).substr(1), one.json) << one.text;
+    EXPECT_EQ(out.front(), 'x') << "what was there before is kept";
   }
 }
 

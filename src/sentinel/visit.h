@@ -10,16 +10,16 @@
 // program writes its own from it too. Writing `key=value` pairs, one line per error:
 //
 //   sentinel::Visit(err, [&](const sentinel::VisitedError& e) {
-//     std::string line = "error=" + std::to_string(e.index);
+//     std::string line = "error=";
+//     line.append(std::to_string(e.index));
 //     if (e.reached_again) {
-//       log(line + " same=true");  // given before, under the same index
+//       log(line.append(" same=true"));  // given before, under the same index
 //       return;
 //     }
-//     line += " kind=" + std::string(e.kind);
-//     line += " text=";
+//     line.append(" kind=").append(e.kind).append(" text=");
 //     sentinel::AppendJsonString(line, e.text);
 //     for (const sentinel::Field& field : e.fields) {
-//       line += ' ' + std::string(field.name) + '=';
+//       line.append(" ").append(field.name).append("=");
 //       sentinel::AppendJsonString(line, field.text);
 //     }
 //     log(line);
