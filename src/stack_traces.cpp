@@ -20,8 +20,6 @@
 #include <windows.h>
 // DbgHelp's declarations need windows.h's first.
 #include <dbghelp.h>
-
-#include <mutex>
 #elif __has_include(<execinfo.h>) && __has_include(<dlfcn.h>)
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -85,8 +83,15 @@ bool SymbolOf(std::uintptr_t address, DWORD64& offset, SYMBOL_INFO& symbol) {
   using Initialize = BOOL(WINAPI*)(HANDLE, PCSTR, BOOL);
   using SetOptions = DWORD(WINAPI*)(DWORD);
   using FromAddress = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD64, PSYMBOL_INFO);
-  static std::mutex dbghelp;
-  const std::lock_guard<std::mutex> lock(dbghelp);
+  // A slim reader/writer lock, not std::mutex, which MinGW's compilers of the win32 thread model
+  // do not have.
+  static SRWLOCK dbghelp = SRWLOCK_INIT;
+  struct Locked {
+    Locked() noexcept { AcquireSRWLockExclusive(&dbghelp); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked() { ReleaseSRWLockExclusive(&dbghelp); }
+  } const locked;
   static const FromAddress from_address = []() -> FromAddress {
     const HMODULE library = LoadLibraryA("dbghelp.dll");
     if (library == nullptr) {
