@@ -32,7 +32,7 @@
 #if defined(__clang__) || !defined(__GNUC__) || FMT_VERSION >= 100000
 #include "sentinel/fmt.h"
 #include "sentinel/json.h"
-#define HEADER_WARNINGS_ADAPTERS 1
+#define HEADER_WARNINGS_ADAPTERS 1  // NOLINT(cppcoreguidelines-macro-usage): tested by #if
 #endif
 #endif
 
