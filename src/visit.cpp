@@ -71,8 +71,13 @@ class FieldTexts {
     if (value != nullptr && value->write_json != nullptr) {
       WriteJson(json, *value, attachment);
     }
-    // An older image's attachment gives no name: it is named as a value of no known type.
-    fields_.push_back({value != nullptr ? value->field_name : std::string_view("value"), {}, {}});
+    // An older image's attachment gives no name: it is named as a value of no known type. A
+    // field that came back from an encoding as its text has the name it was sent with.
+    std::string_view name = value != nullptr ? value->field_name : std::string_view("value");
+    if (internal::IsOfKind<internal::Attached<RemoteField>>(attachment)) {
+      name = internal::As<internal::Attached<RemoteField>>(attachment).Value().name;
+    }
+    fields_.push_back({name, {}, {}});
     views_pending_ = true;
   }
 

@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 // Relative to this file, so that the sources build with no include directory given.
+#include "../sentinel/encoding.h"
 #include "../sentinel/owned_errors.h"
 #include "library_kinds.h"
 
@@ -45,6 +46,8 @@ inline void AppendKindName(std::string& out, const ErrorValue& err, LibraryKind:
     out += "sentinel::Attach";
   } else if (&kind == &kKindInfo<SentinelError>) {
     out += "sentinel::SentinelError";  // as TypeName() spells it, without demangling
+  } else if (IsOfKind<RemoteError>(err)) {
+    out += As<RemoteError>(err).KindName();  // the kind it was where it was encoded
   } else if (kind.type != nullptr) {
     out += TypeName(*kind.type);
   } else if (!kind.plain_name.empty()) {
