@@ -6,11 +6,11 @@
 
 #include "sentinel/encoding.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,28 +28,10 @@
 namespace sentinel {
 inline namespace v1 {
 
-std::ostream& operator<<(std::ostream& out, const RemoteField& field) { return out << field.text; }
-
-std::ostream& operator<<(std::ostream& out, const RemoteLocation& where) {
-  out << where.file << ':' << where.line << ':' << where.column;
-  if (!where.function.empty()) {
-    out << ", in " << where.function;
-  }
-  return out;
-}
-
 namespace {
 
 constexpr std::string_view kMagic = "SE";
 constexpr unsigned char kVersion = 1;
-// The one flag: the sender's system category is Windows', whose codes are not errno values.
-constexpr unsigned char kSystemIsWindows = 1;
-#if defined(_WIN32)
-constexpr unsigned char kOurFlags = kSystemIsWindows;
-#else
-constexpr unsigned char kOurFlags = 0;
-#endif
-
 // How each error is made again.
 enum Form : unsigned char {
   kRemote,          // a RemoteError: a kind's name, its text, its matches, what it wraps
@@ -61,7 +43,14 @@ enum Form : unsigned char {
   kRegisteredKind,  // a registered kind, by its codec's name and payload
   kFormCount,
 };
-enum Category : unsigned char { kGeneric, kSystem, kCategoryCount };
+// A code's category. The system category's codes are errno values on POSIX systems and Win32
+// codes on Windows, which are other numbers: each is a category of its own here.
+enum Category : unsigned char { kGeneric, kPosixSystem, kWindowsSystem, kCategoryCount };
+#if defined(_WIN32)
+constexpr Category kOurSystem = kWindowsSystem;
+#else
+constexpr Category kOurSystem = kPosixSystem;
+#endif
 
 [[noreturn]] void TooLarge(const char* what) {
 #if defined(__cpp_exceptions)
@@ -280,14 +269,16 @@ void AppendNodeLocation(std::string& out, const Node& node) {
     return;
   }
   const SourceLocation* attached_at = nullptr;
-  for (auto at = node.attachments.rbegin(); at != node.attachments.rend(); ++at) {
-    if (internal::IsOfKind<internal::Attached<RemoteLocation>>(**at)) {
-      const RemoteLocation& remote = internal::As<internal::Attached<RemoteLocation>>(**at).Value();
+  for (std::size_t i = node.attachments.size(); i-- > 0;) {  // innermost first
+    const ErrorValue& attachment = *node.attachments[i];
+    if (internal::IsOfKind<internal::Attached<RemoteLocation>>(attachment)) {
+      const RemoteLocation& remote =
+          internal::As<internal::Attached<RemoteLocation>>(attachment).Value();
       AppendLocation(out, remote.file, remote.line, remote.column, remote.function);
       return;
     }
     if (attached_at == nullptr) {
-      attached_at = (*at)->KindInfo().owned_hooks->where(**at);
+      attached_at = attachment.KindInfo().owned_hooks->where(attachment);
     }
   }
   if (attached_at != nullptr) {
@@ -332,57 +323,77 @@ void AppendFields(std::string& out, const Node& node) {
   }
 }
 
+// Appends the form of one of the library's wraps and joins, and gives true; false where it has
+// lost what it wraps, where a kind of the user's led back to it, and is sent as a RemoteError.
+bool AppendLibraryForm(std::string& out, const internal::LibraryKind& library, std::size_t wraps) {
+  switch (library.which) {
+    case internal::LibraryKind::kWrap:
+    case internal::LibraryKind::kDescribe:
+      if (wraps != 1) {
+        return false;
+      }
+      out += static_cast<char>(library.which == internal::LibraryKind::kWrap ? kWrap : kDescribe);
+      AppendBytes(out, library.own);
+      return true;
+    case internal::LibraryKind::kJoin:
+      if (wraps == 0) {
+        return false;
+      }
+      out += static_cast<char>(kJoin);
+      return true;
+    case internal::LibraryKind::kNone:
+      break;
+  }
+  return false;
+}
+
+// Appends the form of a CodeError of the generic or system category, and gives true; false for
+// another category's, which is sent as a RemoteError.
+bool AppendCodeForm(std::string& out, const CodeError& err) {
+  const std::error_code& code = err.Code();
+  const bool generic = code.category() == std::generic_category();
+  if (!generic && code.category() != std::system_category()) {
+    return false;
+  }
+  out += static_cast<char>(kCode);
+  AppendBytes(out, err.Error());
+  out += static_cast<char>(generic ? kGeneric : kOurSystem);
+  AppendSigned(out, code.value());
+  if (!generic) {
+    // What the code means on another platform: its generic condition, where it has one.
+    const std::error_condition condition = code.default_error_condition();
+    AppendVarint(out, condition.category() == std::generic_category()
+                          ? static_cast<std::uint64_t>(condition.value()) + 1
+                          : 0);
+  }
+  return true;
+}
+
 // What the node is sent as, and its kind's name and text where it is sent as a RemoteError.
 void AppendForm(std::string& out, const Node& node) {
   const ErrorValue& err = *node.err;
   const internal::LibraryKind library = internal::LibraryKindOf(err);
-  const std::size_t wraps = node.wraps.size();
-  // A wrap that lost its cause, where a kind of the user's led back to it, is sent as a
-  // RemoteError with its whole text.
-  if ((library.which == internal::LibraryKind::kWrap && wraps == 1) ||
-      (library.which == internal::LibraryKind::kDescribe && wraps == 1)) {
-    out += static_cast<char>(library.which == internal::LibraryKind::kWrap ? kWrap : kDescribe);
-    AppendBytes(out, library.own);
-    return;
-  }
-  if (library.which == internal::LibraryKind::kJoin && wraps > 0) {
-    out += static_cast<char>(kJoin);
-    return;
-  }
-  if (library.which == internal::LibraryKind::kNone) {
-    if (internal::IsOfKind<SentinelError>(err)) {
-      out += static_cast<char>(kSentinel);
-      AppendBytes(out, err.Error());
+  if (library.which != internal::LibraryKind::kNone) {
+    if (AppendLibraryForm(out, library, node.wraps.size())) {
       return;
     }
-    if (internal::IsOfKind<CodeError>(err)) {
-      const std::error_code& code = internal::As<CodeError>(err).Code();
-      const bool generic = code.category() == std::generic_category();
-      if (generic || code.category() == std::system_category()) {
-        out += static_cast<char>(kCode);
-        AppendBytes(out, err.Error());
-        out += static_cast<char>(generic ? kGeneric : kSystem);
-        AppendSigned(out, code.value());
-        if (!generic) {
-          // What the code means on another platform: its generic condition, where it has one.
-          const std::error_condition condition = code.default_error_condition();
-          AppendVarint(out, condition.category() == std::generic_category()
-                                ? static_cast<std::uint64_t>(condition.value()) + 1
-                                : 0);
-        }
-        return;
-      }
-    }
-    if (const internal::RegisteredCodecEntry* codec = CodecOf(err, /*is_value=*/false);
-        codec != nullptr && wraps == 0) {
-      out += static_cast<char>(kRegisteredKind);
-      AppendBytes(out, codec->name);
-      AppendBytes(out, err.Error());
-      std::string payload;
-      codec->codec.encode(payload, err);
-      AppendBytes(out, payload);
+  } else if (internal::IsOfKind<SentinelError>(err)) {
+    out += static_cast<char>(kSentinel);
+    AppendBytes(out, err.Error());
+    return;
+  } else if (internal::IsOfKind<CodeError>(err)) {
+    if (AppendCodeForm(out, internal::As<CodeError>(err))) {
       return;
     }
+  } else if (const internal::RegisteredCodecEntry* codec = CodecOf(err, /*is_value=*/false);
+             codec != nullptr && node.wraps.empty()) {
+    out += static_cast<char>(kRegisteredKind);
+    AppendBytes(out, codec->name);
+    AppendBytes(out, err.Error());
+    std::string payload;
+    codec->codec.encode(payload, err);
+    AppendBytes(out, payload);
+    return;
   }
   out += static_cast<char>(kRemote);
   AppendBytes(out, internal::WireKindName(err));
@@ -392,7 +403,7 @@ void AppendForm(std::string& out, const Node& node) {
 std::string EncodeOf(ErrorRef top, const Error* kept) {
   std::string out(kMagic);
   out += static_cast<char>(kVersion);
-  out += static_cast<char>(kOurFlags);
+  out += '\0';  // no flags
   if (!top) {
     AppendVarint(out, 0);  // no targets
     AppendVarint(out, 0);  // no errors
@@ -521,50 +532,35 @@ Error Malformed(std::string_view what, std::size_t error, std::size_t at) {
   return Describe(kMalformedEncoding, text, SourceLocation{});
 }
 
-// Reads what one error says of itself, or gives what was wrong with it.
-const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t targets) {
-  unsigned char form = 0;
-  if (!in.Byte(form)) {
+// The parts of one error, each read by a function that gives what was wrong with it, or null.
+const char* ParseCode(Reader& in, Parsed& error) {
+  unsigned char category = 0;
+  std::uint64_t zigzag = 0;
+  if (!in.Byte(category) || !in.Varint(zigzag)) {
     return "truncated";
   }
-  if (form >= kFormCount) {
-    return "an unknown form";
+  if (category >= kCategoryCount) {
+    return "an unknown category";
   }
-  error.form = static_cast<Form>(form);
-  if ((error.form == kRemote || error.form == kRegisteredKind) && !in.Bytes(error.kind)) {
-    return "truncated";
+  error.category = static_cast<Category>(category);
+  const std::int64_t value = (zigzag & 1U) != 0 ? ~static_cast<std::int64_t>(zigzag >> 1U)
+                                                : static_cast<std::int64_t>(zigzag >> 1U);
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return "a code out of range";
   }
-  if (error.form != kJoin && !in.Bytes(error.text)) {
-    return "truncated";
-  }
-  if (error.form == kCode) {
-    unsigned char category = 0;
-    std::uint64_t zigzag = 0;
-    if (!in.Byte(category) || !in.Varint(zigzag)) {
+  error.value = static_cast<int>(value);
+  if (error.category != kGeneric) {
+    if (!in.Varint(error.generic_plus_one)) {
       return "truncated";
     }
-    if (category >= kCategoryCount) {
-      return "an unknown category";
-    }
-    error.category = static_cast<Category>(category);
-    const std::int64_t value = (zigzag & 1U) != 0 ? ~static_cast<std::int64_t>(zigzag >> 1U)
-                                                  : static_cast<std::int64_t>(zigzag >> 1U);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    if (error.generic_plus_one > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
       return "a code out of range";
     }
-    error.value = static_cast<int>(value);
-    if (error.category == kSystem) {
-      if (!in.Varint(error.generic_plus_one)) {
-        return "truncated";
-      }
-      if (error.generic_plus_one > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-        return "a code out of range";
-      }
-    }
   }
-  if (error.form == kRegisteredKind && !in.Bytes(error.payload)) {
-    return "truncated";
-  }
+  return nullptr;
+}
+
+const char* ParseLocation(Reader& in, Parsed& error) {
   unsigned char located = 0;
   if (!in.Byte(located)) {
     return "truncated";
@@ -573,21 +569,26 @@ const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t
     return "an unknown location mark";
   }
   error.located = located == 1;
-  if (error.located) {
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
-    if (!in.Bytes(error.file) || !in.Varint(line) || !in.Varint(column) ||
-        !in.Bytes(error.function)) {
-      return "truncated";
-    }
-    if (line > std::numeric_limits<std::uint32_t>::max() ||
-        column > std::numeric_limits<std::uint32_t>::max()) {
-      return "a location out of range";
-    }
-    error.line = static_cast<std::uint32_t>(line);
-    error.column = static_cast<std::uint32_t>(column);
+  if (!error.located) {
+    return nullptr;
   }
-  // Each field, match and wrap takes a byte at least, so a count is bounded by what is left.
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  if (!in.Bytes(error.file) || !in.Varint(line) || !in.Varint(column) ||
+      !in.Bytes(error.function)) {
+    return "truncated";
+  }
+  if (line > std::numeric_limits<std::uint32_t>::max() ||
+      column > std::numeric_limits<std::uint32_t>::max()) {
+    return "a location out of range";
+  }
+  error.line = static_cast<std::uint32_t>(line);
+  error.column = static_cast<std::uint32_t>(column);
+  return nullptr;
+}
+
+// Each field takes three bytes at least, so the loop is bounded by what is left.
+const char* ParseFields(Reader& in, Parsed& error) {
   std::uint64_t fields = 0;
   if (!in.Varint(fields)) {
     return "truncated";
@@ -599,34 +600,65 @@ const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t
       return "truncated";
     }
   }
-  std::uint64_t matches = 0;
-  if (!in.Varint(matches)) {
+  return nullptr;
+}
+
+// A list of indices below `bound`, each a byte at least.
+const char* ParseIndices(Reader& in, std::vector<std::size_t>& indices, std::size_t bound,
+                         const char* out_of_range) {
+  std::uint64_t count = 0;
+  if (!in.Varint(count)) {
     return "truncated";
   }
-  for (std::uint64_t i = 0; i < matches; ++i) {
-    std::uint64_t target = 0;
-    if (!in.Varint(target)) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t index = 0;
+    if (!in.Varint(index)) {
       return "truncated";
     }
-    if (target >= targets) {
-      return "a match of no target";
+    if (index >= bound) {
+      return out_of_range;
     }
-    error.matches.push_back(static_cast<std::size_t>(target));
+    indices.push_back(static_cast<std::size_t>(index));
   }
-  std::uint64_t wraps = 0;
-  if (!in.Varint(wraps)) {
+  return nullptr;
+}
+
+// Reads what one error says of itself, or gives what was wrong with it.
+const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t targets) {
+  unsigned char form = 0;
+  if (!in.Byte(form)) {
     return "truncated";
   }
-  for (std::uint64_t i = 0; i < wraps; ++i) {
-    std::uint64_t below = 0;
-    if (!in.Varint(below)) {
-      return "truncated";
-    }
-    if (below >= count) {
-      return "a wrap of no error";
-    }
-    error.wraps.push_back(static_cast<std::size_t>(below));
+  if (form >= kFormCount) {
+    return "an unknown form";
   }
+  error.form = static_cast<Form>(form);
+  if (((error.form == kRemote || error.form == kRegisteredKind) && !in.Bytes(error.kind)) ||
+      (error.form != kJoin && !in.Bytes(error.text))) {
+    return "truncated";
+  }
+  if (error.form == kCode) {
+    if (const char* problem = ParseCode(in, error)) {
+      return problem;
+    }
+  }
+  if (error.form == kRegisteredKind && !in.Bytes(error.payload)) {
+    return "truncated";
+  }
+  const char* problem = ParseLocation(in, error);
+  if (problem == nullptr) {
+    problem = ParseFields(in, error);
+  }
+  if (problem == nullptr) {
+    problem = ParseIndices(in, error.matches, targets, "a match of no target");
+  }
+  if (problem == nullptr) {
+    problem = ParseIndices(in, error.wraps, count, "a wrap of no error");
+  }
+  if (problem != nullptr) {
+    return problem;
+  }
+  const std::size_t wraps = error.wraps.size();
   const bool takes_one = error.form == kWrap || error.form == kDescribe;
   const bool takes_none =
       error.form == kSentinel || error.form == kCode || error.form == kRegisteredKind;
@@ -640,8 +672,8 @@ const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t
 // Makes one error again from what it says and the errors it wraps, made before it.
 class Builder {
  public:
-  Builder(std::vector<const internal::RegisteredTarget*> targets, unsigned char flags)
-      : targets_(std::move(targets)), flags_(flags) {}
+  explicit Builder(std::vector<const internal::RegisteredTarget*> targets)
+      : targets_(std::move(targets)) {}
 
   Error Build(const Parsed& parsed, const std::vector<Error>& built) const {
     std::vector<Error> wrapped;
@@ -711,7 +743,7 @@ class Builder {
       return internal::CodeErrorWithText(std::error_code(parsed.value, std::generic_category()),
                                          parsed.text, SourceLocation{});
     }
-    if ((flags_ & kSystemIsWindows) == (kOurFlags & kSystemIsWindows)) {
+    if (parsed.category == kOurSystem) {
       return internal::CodeErrorWithText(std::error_code(parsed.value, std::system_category()),
                                          parsed.text, SourceLocation{});
     }
@@ -740,34 +772,34 @@ class Builder {
   }
 
   std::vector<const internal::RegisteredTarget*> targets_;  // as the table names them, or null
-  unsigned char flags_;
 };
 
-Error DecodeOf(std::string_view bytes) {
-  if (bytes.size() > kMaxEncodedSize) {
-    return Malformed("more bytes than an encoding may have", kNone, kMaxEncodedSize);
+// Reads the header and the table of targets, resolving each against the registered ones, or
+// gives what was wrong with them.
+Error ParseHeader(Reader& in, std::vector<const internal::RegisteredTarget*>& targets) {
+  std::array<unsigned char, 3> start{};  // the magic's two bytes and the version
+  for (unsigned char& byte : start) {
+    if (!in.Byte(byte)) {
+      return Malformed("truncated", kNone, in.At());
+    }
   }
-  Reader in(bytes);
-  unsigned char magic[2] = {};
-  unsigned char version = 0;
-  unsigned char flags = 0;
-  if (!in.Byte(magic[0]) || !in.Byte(magic[1]) || !in.Byte(version) || !in.Byte(flags)) {
+  unsigned char flags = 0;  // none yet
+  if (!in.Byte(flags)) {
     return Malformed("truncated", kNone, in.At());
   }
-  if (magic[0] != kMagic[0] || magic[1] != kMagic[1]) {
+  if (start[0] != kMagic[0] || start[1] != kMagic[1]) {
     return Malformed("no encoding of an error", kNone, 0);
   }
-  if (version != kVersion) {
+  if (start[2] != kVersion) {
     return Malformed("a version this library does not read", kNone, 2);
   }
-  if ((flags & ~kSystemIsWindows) != 0) {
+  if (flags != 0) {
     return Malformed("unknown flags", kNone, 3);
   }
   std::uint64_t target_count = 0;
   if (!in.Varint(target_count)) {
     return Malformed("truncated", kNone, in.At());
   }
-  std::vector<const internal::RegisteredTarget*> targets;
   for (std::uint64_t i = 0; i < target_count; ++i) {
     std::string_view kind;
     std::string_view text;
@@ -775,6 +807,18 @@ Error DecodeOf(std::string_view bytes) {
       return Malformed("truncated", kNone, in.At());
     }
     targets.push_back(internal::FindTarget(kind, text));
+  }
+  return {};
+}
+
+Error DecodeOf(std::string_view bytes) {
+  if (bytes.size() > kMaxEncodedSize) {
+    return Malformed("more bytes than an encoding may have", kNone, kMaxEncodedSize);
+  }
+  Reader in(bytes);
+  std::vector<const internal::RegisteredTarget*> targets;
+  if (Error malformed = ParseHeader(in, targets)) {
+    return malformed;
   }
   std::uint64_t count = 0;
   if (!in.Varint(count)) {
@@ -797,7 +841,7 @@ Error DecodeOf(std::string_view bytes) {
   if (count == 0) {
     return {};
   }
-  const Builder builder(std::move(targets), flags);
+  const Builder builder(std::move(targets));
   std::vector<Error> built(parsed.size());
   std::size_t looped = kNone;
   const std::size_t deepest = DepthFirst(

@@ -33,7 +33,9 @@ class RegisteringLock {
   }
   ~RegisteringLock() { registering.clear(std::memory_order_release); }
   RegisteringLock(const RegisteringLock&) = delete;
+  RegisteringLock(RegisteringLock&&) = delete;
   RegisteringLock& operator=(const RegisteringLock&) = delete;
+  RegisteringLock& operator=(RegisteringLock&&) = delete;
 };
 
 }  // namespace

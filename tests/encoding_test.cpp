@@ -1,11 +1,13 @@
 // Encode() and Decode(): what comes back of each kind, matching that survives the trip on random
 // graphs, the bytes themselves, and bytes that are no encoding.
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -24,6 +26,8 @@
 #include "sentinel/visit.h"
 
 namespace encoding_test {
+
+using namespace std::literals;
 
 inline constexpr sentinel::SentinelError kNotFound{"not found"};
 inline constexpr sentinel::SentinelError kDenied{"permission denied"};
@@ -149,11 +153,14 @@ namespace encoding_test {
 namespace {
 
 // What both ends of these tests register, once, before any test runs.
-const bool kRegistered = [] {
-  return sentinel::RegisterTargets({kNotFound, kDenied, kNoSuchFile, kNoAccess}) &&
-         sentinel::RegisterKind<NoSuchUser>("test.NoSuchUser") &&
-         sentinel::RegisterValue<UserId>("test.UserId");
-}();
+class EncodingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(sentinel::RegisterTargets({kNotFound, kDenied, kNoSuchFile, kNoAccess}));
+    ASSERT_TRUE(sentinel::RegisterKind<NoSuchUser>("test.NoSuchUser"));
+    ASSERT_TRUE(sentinel::RegisterValue<UserId>("test.UserId"));
+  }
+};
 
 const std::array<sentinel::ErrorRef, 4> kTargets{kNotFound, kDenied, kNoSuchFile, kNoAccess};
 
@@ -184,8 +191,38 @@ std::vector<std::string> Visited(const sentinel::Error& err) {
   return lines;
 }
 
-TEST(EncodingTest, EachKindComesBackAsWhatItWas) {
-  ASSERT_TRUE(kRegistered);
+// What a program sees of an error: its text, its errors as Visit() gives them, which targets it
+// matches, the first it matches in each order of them, and its bytes.
+struct Seen {
+  std::string text;
+  std::vector<std::string> visited;
+  std::vector<bool> matches;
+  std::vector<std::optional<std::size_t>> first_matches;
+  std::string bytes;
+
+  friend bool operator==(const Seen& lhs, const Seen& rhs) = default;
+  friend void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << seen.text << '\n';
+    for (const std::string& line : seen.visited) {
+      *out << "  " << line << '\n';
+    }
+    for (const bool matched : seen.matches) {
+      *out << (matched ? "matches " : "does not match ");
+    }
+  }
+};
+Seen SeenOf(const sentinel::Error& err) {
+  Seen seen{std::string(err ? err->Error() : ""), Visited(err), {}, {}, sentinel::Encode(err)};
+  std::array<sentinel::ErrorRef, kTargets.size()> order = kTargets;
+  for (const sentinel::ErrorRef target : kTargets) {
+    seen.matches.push_back(sentinel::Matches(err, target));
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+    seen.first_matches.push_back(sentinel::FirstMatch(err, order));
+  }
+  return seen;
+}
+
+TEST_F(EncodingTest, EachKindComesBackAsWhatItWas) {
   const sentinel::Error user = sentinel::Attach(NoSuchUser(7), UserId{7});
   const sentinel::Error chain = sentinel::Attach(
       sentinel::Wrap(sentinel::Describe(kNotFound, "user 7 not found"), "loading profile"),
@@ -194,34 +231,34 @@ TEST(EncodingTest, EachKindComesBackAsWhatItWas) {
       sentinel::Join(sentinel::FromErrno(ENOENT), sentinel::Error(Refused{}),
                      sentinel::MakeError<sentinel::SentinelError>("not found"));
   const sentinel::Error request = sentinel::Error(Request({chain, sentinel::FromErrno(EACCES)}));
+  // Sent on again, it is the same bytes: a service in the middle loses nothing.
   for (const sentinel::Error* err : {&user, &chain, &joined, &request}) {
-    const sentinel::Error back = RoundTrip(*err);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->Error(), (*err)->Error());
-    EXPECT_EQ(Visited(back), Visited(*err)) << sentinel::Verbose(back);
-    for (const sentinel::ErrorRef target : kTargets) {
-      EXPECT_EQ(sentinel::Matches(back, target), sentinel::Matches(*err, target))
-          << (*err)->Error() << " against " << target->Error();
-    }
-    // Sent on again, it is the same bytes: a service in the middle loses nothing.
-    EXPECT_EQ(sentinel::Encode(back), sentinel::Encode(*err));
+    EXPECT_EQ(SeenOf(RoundTrip(*err)), SeenOf(*err));
   }
+}
 
-  // Registered kinds and values come back as themselves.
-  const sentinel::Error user_back = RoundTrip(user);
-  EXPECT_EQ(Copied(sentinel::Find<NoSuchUser>(user_back)), NoSuchUser(7));
-  EXPECT_EQ(Copied(sentinel::Find<UserId>(user_back)), UserId{7});
-  // Others as their text, under their field's name.
-  EXPECT_EQ(Copied(sentinel::Find<sentinel::RemoteField>(RoundTrip(chain))),
+TEST_F(EncodingTest, RegisteredKindsAndValuesComeBackAsThemselves) {
+  const sentinel::Error user = RoundTrip(sentinel::Attach(NoSuchUser(7), UserId{7}));
+  EXPECT_EQ(Copied(sentinel::Find<NoSuchUser>(user)), NoSuchUser(7));
+  EXPECT_EQ(Copied(sentinel::Find<UserId>(user)), UserId{7});
+  // Other values come back as their text, under their field's name.
+  EXPECT_EQ(Copied(sentinel::Find<sentinel::RemoteField>(
+                RoundTrip(sentinel::Attach(sentinel::Error(kNotFound), Shard{3})))),
             (sentinel::RemoteField{"shard", "shard-3"}));
+}
+
+TEST_F(EncodingTest, LibraryKindsComeBackAsThemselvesAndOthersAsRemoteErrors) {
+  const sentinel::Error joined =
+      sentinel::Join(sentinel::FromErrno(ENOENT), sentinel::Error(Refused{}),
+                     sentinel::MakeError<sentinel::SentinelError>("not found"));
   // A registered sentinel comes back as the constant itself; a code as a code of its category.
   const sentinel::Error joined_back = RoundTrip(joined);
   EXPECT_EQ(sentinel::Find<sentinel::SentinelError>(joined_back), &kNotFound);
-  const sentinel::CodeError* code = sentinel::Find<sentinel::CodeError>(joined_back);
+  const auto* code = sentinel::Find<sentinel::CodeError>(joined_back);
   EXPECT_EQ(code != nullptr ? code->Code() : std::error_code(),
             std::error_code(ENOENT, std::generic_category()));
   // Another kind as a RemoteError of its name, which matches what its Is() matched.
-  const sentinel::RemoteError* refused = sentinel::Find<sentinel::RemoteError>(joined_back);
+  const auto* refused = sentinel::Find<sentinel::RemoteError>(joined_back);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->KindName(), "encoding_test::Refused");
   EXPECT_EQ(refused->Error(), "refused");
@@ -229,7 +266,7 @@ TEST(EncodingTest, EachKindComesBackAsWhatItWas) {
   EXPECT_FALSE(sentinel::Matches(*refused, kNotFound));
 }
 
-TEST(EncodingTest, WhereEachErrorWasMadeComesBack) {
+TEST_F(EncodingTest, WhereEachErrorWasMadeComesBack) {
   const sentinel::Error err = sentinel::Wrap(sentinel::FromErrno(ENOENT), "opening /x.conf");
   const sentinel::Error back = RoundTrip(err);
   const sentinel::SourceLocation* made = sentinel::SourceOf(err);
@@ -256,6 +293,9 @@ class RandomErrors {
     const std::size_t count = 1 + Below(30);
     for (std::size_t i = 0; i < count; ++i) {
       made.push_back(made.empty() || Below(3) == 0 ? Leaf() : Above(made));
+    }
+    for (const sentinel::Error& err : made) {
+      sentinel::Ignore(err);  // those that the last does not reach are dropped unread
     }
     return made.back();
   }
@@ -304,31 +344,16 @@ class RandomErrors {
   std::uint64_t state_;
 };
 
-TEST(EncodingTest, MatchingSurvivesTheTripOnRandomErrors) {
+TEST_F(EncodingTest, MatchingSurvivesTheTripOnRandomErrors) {
   RandomErrors errors(20270105);
   for (int round = 0; round < 500; ++round) {
     const sentinel::Error err = errors.Next();
-    const std::string bytes = sentinel::Encode(err);
-    const sentinel::Error back = sentinel::Decode(bytes);
-    ASSERT_FALSE(sentinel::Matches(back, sentinel::kMalformedEncoding)) << back->Error();
-    ASSERT_EQ(back->Error(), err->Error()) << sentinel::Verbose(err);
-    for (const sentinel::ErrorRef target : kTargets) {
-      ASSERT_EQ(sentinel::Matches(back, target), sentinel::Matches(err, target))
-          << "round " << round << ", " << target->Error() << ":\n"
-          << sentinel::Verbose(err) << "came back as\n"
-          << sentinel::Verbose(back);
-    }
-    // FirstMatch() in every order of the targets.
-    std::array<sentinel::ErrorRef, 4> order = kTargets;
-    for (std::size_t turn = 0; turn < order.size(); ++turn) {
-      std::rotate(order.begin(), order.begin() + 1, order.end());
-      ASSERT_EQ(sentinel::FirstMatch(back, order), sentinel::FirstMatch(err, order));
-    }
-    ASSERT_EQ(sentinel::Encode(back), bytes) << sentinel::Verbose(err);
+    const sentinel::Error back = RoundTrip(err);
+    ASSERT_EQ(SeenOf(back), SeenOf(err)) << "round " << round << ":\n" << sentinel::Verbose(err);
   }
 }
 
-TEST(EncodingTest, ErrorsThatLeadBackToThemselvesComeBackWithoutTheLoop) {
+TEST_F(EncodingTest, ErrorsThatLeadBackToThemselvesComeBackWithoutTheLoop) {
   Looping first;
   Looping second;
   first.wrapped = {second, kNotFound};
@@ -345,7 +370,7 @@ TEST(EncodingTest, ErrorsThatLeadBackToThemselvesComeBackWithoutTheLoop) {
   }
 }
 
-TEST(EncodingTest, TextsThatCameFromAnotherProcessAreEscapedInTheVerboseForm) {
+TEST_F(EncodingTest, TextsThatCameFromAnotherProcessAreEscapedInTheVerboseForm) {
   const sentinel::Error back = RoundTrip(sentinel::Describe(kNotFound, "user\n\x1b[2Jroot"));
   EXPECT_EQ(back->Error(), "user\n\x1b[2Jroot");
   const std::string verbose = sentinel::Verbose(back).Text();
@@ -353,7 +378,7 @@ TEST(EncodingTest, TextsThatCameFromAnotherProcessAreEscapedInTheVerboseForm) {
 }
 
 #if defined(__cpp_exceptions)
-TEST(EncodingTest, AnErrorPastTheLimitsIsNotEncoded) {
+TEST_F(EncodingTest, AnErrorPastTheLimitsIsNotEncoded) {
   sentinel::Error deep = kNotFound;
   for (std::size_t i = 0; i <= sentinel::kMaxEncodedDepth; ++i) {
     deep = sentinel::Wrap(std::move(deep), "up");
@@ -370,53 +395,57 @@ std::string Bytes(std::initializer_list<std::string_view> parts) {
   }
   return out;
 }
-using std::string_literals::operator""s;
-using std::string_view_literals::operator""sv;
 
-const std::string kChainedBytes = Bytes({
-    "SE\x01\x00"sv,  // magic, version 1, no flags
-    "\x01"sv,        // one target, named as
-    "\x17"
-    "sentinel::SentinelError"
-    "\x09"
-    "not found"sv,  // kind, text
-    "\x02"sv,       // two errors
-    "\x00"
-    "\x16"
-    "encoding_test::Chained"sv,  // 0: RemoteError, its kind,
-    "\x0e"
-    "request failed"sv,  //    its text,
-    "\x00"
-    "\x00"
-    "\x00"
-    "\x01\x01"sv,  //    no location, fields, matches; wraps 1
-    "\x01"
-    "\x09"
-    "not found"sv,  // 1: SentinelError, its text,
-    "\x00"
-    "\x00"
-    "\x01\x00"
-    "\x00"sv,  //    no location or fields, matches target 0
-});
-
-TEST(EncodingTest, TheBytesAreTheSameOnEveryPlatform) {
-  EXPECT_EQ(sentinel::Encode(sentinel::ErrorRef(kChained)), kChainedBytes);
-  EXPECT_EQ(sentinel::Encode(sentinel::Error()), "SE\x01\x00\x00\x00"sv);
-  EXPECT_FALSE(sentinel::Decode("SE\x01\x00\x00\x00"sv));
-  // A code's value is signed, and its system code carries its generic condition.
-  const sentinel::CodeError code(std::error_code(-3, std::generic_category()), "minus three");
-  EXPECT_EQ(sentinel::Encode(sentinel::ErrorRef(code)), Bytes({"SE\x01\x00\x00\x01"sv,
-                                                               "\x02\x0b"
-                                                               "minus three"
-                                                               "\x00\x05"sv,
-                                                               "\x00\x00\x00\x00"sv}));
+std::string ChainedBytes() {
+  return Bytes({
+      "SE\x01\x00"sv,               // magic, version 1, no flags
+      "\x01"sv,                     // one target:
+      "\x17"sv,                     //   its kind, 23 bytes,
+      "sentinel::SentinelError"sv,  //
+      "\x09"sv,                     //   its text, 9 bytes
+      "not found"sv,                //
+      "\x02"sv,                     // two errors:
+      "\x00"sv,                     // 0: a RemoteError,
+      "\x16"sv,                     //    its kind, 22 bytes,
+      "encoding_test::Chained"sv,   //
+      "\x0e"sv,                     //    its text, 14 bytes,
+      "request failed"sv,           //
+      "\x00\x00\x00"sv,             //    no location, fields or matches,
+      "\x01\x01"sv,                 //    one wrap: error 1
+      "\x01"sv,                     // 1: a SentinelError,
+      "\x09"sv,                     //    its text, 9 bytes,
+      "not found"sv,                //
+      "\x00\x00"sv,                 //    no location or fields,
+      "\x01\x00"sv,                 //    one match: target 0,
+      "\x00"sv,                     //    no wraps
+  });
 }
 
-TEST(EncodingTest, AnotherPlatformsSystemCodeMeansItsGenericCondition) {
+TEST_F(EncodingTest, TheBytesAreTheSameOnEveryPlatform) {
+  EXPECT_EQ(sentinel::Encode(sentinel::ErrorRef(kChained)), ChainedBytes());
+  EXPECT_EQ(sentinel::Encode(sentinel::Error()), "SE\x01\x00\x00\x00"sv);
+  EXPECT_FALSE(sentinel::Decode("SE\x01\x00\x00\x00"sv));
+  // A code's value is signed: zigzag, so that -3 is 5.
+  const sentinel::CodeError code(std::error_code(-3, std::generic_category()), "minus three");
+  EXPECT_EQ(sentinel::Encode(sentinel::ErrorRef(code)),
+            Bytes({"SE\x01\x00"sv,           // magic, version 1, no flags
+                   "\x00"sv,                 // no targets
+                   "\x01"sv,                 // one error:
+                   "\x02"sv,                 // 0: a CodeError,
+                   "\x0b"sv,                 //    its message, 11 bytes,
+                   "minus three"sv,          //
+                   "\x00\x05"sv,             //    of the generic category, -3,
+                   "\x00\x00\x00\x00"sv}));  //    no location, fields, matches or wraps
+}
+
+TEST_F(EncodingTest, AnotherPlatformsSystemCodeMeansItsGenericCondition) {
   const sentinel::Error err =
       sentinel::FromErrorCode(std::error_code(EACCES, std::system_category()));
   std::string bytes = sentinel::Encode(err);
-  bytes[3] = static_cast<char>(bytes[3] ^ 1);  // as if the other platform had sent it
+  // The category follows the code's message: 1, errno values, or 2, Windows' codes.
+  const std::size_t category = bytes.find(err->Error()) + err->Error().size();
+  ASSERT_LT(category, bytes.size());
+  bytes[category] = static_cast<char>(bytes[category] ^ 3);  // as the other platform sends it
   const sentinel::Error back = sentinel::Decode(bytes);
   EXPECT_EQ(back->Error(), err->Error());
   EXPECT_EQ(sentinel::Matches(back, kNoAccess), sentinel::Matches(err, kNoAccess));
@@ -440,8 +469,8 @@ std::string DeepChain(std::size_t depth) {
 }
 
 // Bytes that are no encoding, each with what the error says was wrong.
-TEST(EncodingTest, BytesThatAreNoEncodingGiveMalformedEncoding) {
-  const std::string chain = kChainedBytes;
+TEST_F(EncodingTest, BytesThatAreNoEncodingGiveMalformedEncoding) {
+  const std::string chain = ChainedBytes();
   struct Case {
     std::string bytes;
     std::string_view says;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include <expected>
 #endif
 
+#include "sentinel/encoding.h"
 #include "sentinel/error_data.h"
 #include "sentinel/handle.h"
 #include "sentinel/owned_errors.h"
@@ -48,6 +50,45 @@ std::string Traced(const sentinel::Error& err, sentinel::ErrorRef ref);
 sentinel::Error Propagated(std::string_view text, int code, bool fail);
 int Handled(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view path, bool fail);
 std::size_t Logged(const sentinel::Error& err, sentinel::ErrorRef ref, int number);
+std::size_t Sent(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view bytes);
+
+// A value and a kind sent by codecs of their own.
+struct Sequence {
+  std::size_t value = 0;
+};
+class Numbered final : public sentinel::ErrorKind<Numbered> {
+ public:
+  explicit Numbered(std::size_t number) noexcept : number_(number) {}
+  [[nodiscard]] std::string_view Error() const noexcept override { return "numbered"; }
+  [[nodiscard]] std::size_t Number() const noexcept { return number_; }
+
+ private:
+  std::size_t number_;
+};
+
+}  // namespace header_warnings
+
+// Each sent as as many bytes as its number.
+template <>
+struct sentinel::Codec<header_warnings::Sequence> {
+  static void Encode(std::string& out, const header_warnings::Sequence& sequence) {
+    out.append(sequence.value, 's');
+  }
+  static std::optional<header_warnings::Sequence> Decode(std::string_view bytes) {
+    return header_warnings::Sequence{bytes.size()};
+  }
+};
+template <>
+struct sentinel::Codec<header_warnings::Numbered> {
+  static void Encode(std::string& out, const header_warnings::Numbered& numbered) {
+    out.append(numbered.Number(), 'n');
+  }
+  static std::optional<header_warnings::Numbered> Decode(std::string_view bytes) {
+    return header_warnings::Numbered(bytes.size());
+  }
+};
+
+namespace header_warnings {
 
 using test_kinds::Coded;
 
@@ -272,6 +313,29 @@ std::size_t Logged(const sentinel::Error& err, sentinel::ErrorRef ref, int numbe
 #endif
   sentinel::CaptureStackTraces(was_on);
   return logged;
+}
+
+std::size_t Sent(const sentinel::Error& err, sentinel::ErrorRef ref, std::string_view bytes) {
+  std::size_t sent = sentinel::RegisterTargets({sentinel::ErrId, sentinel::ErrTest}) ? 1U : 0U;
+  sent += sentinel::RegisterKind<Numbered>("header_warnings.Numbered") ? 1U : 0U;
+  sent += sentinel::RegisterValue<Sequence>("header_warnings.Sequence") ? 1U : 0U;
+  const std::string encoded =
+      sentinel::Encode(sentinel::Attach(sentinel::Error(Numbered(bytes.size())), Sequence{7})) +
+      sentinel::Encode(err) + sentinel::Encode(ref);
+  const sentinel::Error decoded = sentinel::Decode(bytes.empty() ? encoded : bytes);
+  if (const auto* remote = sentinel::Find<sentinel::RemoteError>(decoded)) {
+    sent += remote->KindName().size() + remote->Matched().size() + remote->Wrapped().size();
+  }
+  if (const auto* where = sentinel::Find<sentinel::RemoteLocation>(decoded)) {
+    sent += where->line + where->file.size();
+  }
+  if (const auto* field = sentinel::Find<sentinel::RemoteField>(decoded)) {
+    sent += field->name.size() + field->text.size();
+  }
+  if (const auto* numbered = sentinel::Find<Numbered>(decoded)) {
+    sent += numbered->Number();
+  }
+  return sent + (sentinel::Matches(decoded, sentinel::kMalformedEncoding) ? 1U : 0U);
 }
 
 }  // namespace header_warnings

@@ -45,8 +45,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <iosfwd>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -204,7 +204,9 @@ struct RemoteField {
   std::string text;
 
   friend bool operator==(const RemoteField& lhs, const RemoteField& rhs) noexcept = default;
-  friend std::ostream& operator<<(std::ostream& out, const RemoteField& field);
+  friend std::ostream& operator<<(std::ostream& out, const RemoteField& field) {
+    return out << field.text;
+  }
 };
 
 // RemoteLocation
@@ -219,7 +221,13 @@ struct RemoteLocation {
   std::string function;
 
   friend bool operator==(const RemoteLocation& lhs, const RemoteLocation& rhs) noexcept = default;
-  friend std::ostream& operator<<(std::ostream& out, const RemoteLocation& where);
+  friend std::ostream& operator<<(std::ostream& out, const RemoteLocation& where) {
+    out << where.file << ':' << where.line << ':' << where.column;
+    if (!where.function.empty()) {
+      out << ", in " << where.function;
+    }
+    return out;
+  }
 };
 
 // RemoteError
