@@ -1,9 +1,9 @@
 # What `cmake --install` puts into the prefix: the error library (its headers under
 # include/sentinel/, and the library, static or shared as BUILD_SHARED_LIBS says) as the CMake
-# package SentinelErrors, with target SentinelErrors::sentinel_errors (and SentinelErrors::fmt
-# and SentinelErrors::json for the adapters), and as the pkg-config packages sentinel-errors,
-# sentinel-errors-fmt and sentinel-errors-json; its licence, in share/doc/sentinel-errors/; and the sentinel-match
-# program, where it is built.
+# package SentinelErrors, with target SentinelErrors::sentinel_errors (and SentinelErrors::fmt,
+# SentinelErrors::json and SentinelErrors::grpc for the adapters), and as the pkg-config packages
+# sentinel-errors, sentinel-errors-fmt, sentinel-errors-json and sentinel-errors-grpc; its
+# licence, in share/doc/sentinel-errors/; and the sentinel-match program, where it is built.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -42,7 +42,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
 install(EXPORT SentinelErrorsTargets NAMESPACE SentinelErrors:: DESTINATION ${package_dir})
 # The adapters' targets, each in a file of its own, which the package's configuration reads only
 # where their library is found (see SentinelErrorsConfig.cmake.in).
-foreach(adapter IN ITEMS fmt json)
+foreach(adapter IN ITEMS fmt json grpc)
   install(TARGETS sentinel_errors_${adapter} EXPORT SentinelErrors_${adapter}Targets)
   install(EXPORT SentinelErrors_${adapter}Targets NAMESPACE SentinelErrors::
     DESTINATION ${package_dir})
@@ -93,7 +93,7 @@ install(CODE [[
 install(FILES ${PROJECT_BINARY_DIR}/sentinel-errors.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # The adapters' modules name the library and theirs, as pkg-config finds them.
-foreach(adapter IN ITEMS "fmt fmt" "json nlohmann_json")
+foreach(adapter IN ITEMS "fmt fmt" "json nlohmann_json" "grpc grpc++")
   separate_arguments(adapter)
   list(GET adapter 0 pc_adapter)
   list(GET adapter 1 pc_requires)

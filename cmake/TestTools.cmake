@@ -39,6 +39,17 @@ int main() {}" SENTINEL_WITH_LIBCXX)
       endif()
     endforeach()
   endif()
+  # gRPC and its code generator, for the gRPC adapter's server and client; not with the sanitizers,
+  # which Debian's gRPC is not built with.
+  if(NOT CMAKE_CROSSCOMPILING AND NOT SENTINEL_WITH_LIBCXX AND NOT SENTINEL_SANITIZERS)
+    if(NOT TARGET gRPC::grpc++)
+      find_package(gRPC CONFIG QUIET)
+    endif()
+    find_program(SENTINEL_PROTOC protoc)
+    if(NOT TARGET gRPC::grpc_cpp_plugin OR NOT SENTINEL_PROTOC)
+      list(APPEND missing "gRPC (libgrpc++-dev, protobuf-compiler-grpc, protobuf-compiler)")
+    endif()
+  endif()
   # Each as "VARIABLE name package", as the tests' sentinel_require_program() calls name them.
   set(programs "STRACE strace strace")
   if(DEFINED WINE_ENVIRONMENT)

@@ -23,12 +23,17 @@
 #include "library/error_parts.h"
 #include "library/library_kinds.h"
 #include "library/registry.h"
+#include "library/wire.h"
 #include "sentinel/system_errors.h"
 
 namespace sentinel {
 inline namespace v1 {
 
 namespace {
+
+using internal::AppendBytes;
+using internal::AppendVarint;
+using internal::Reader;
 
 constexpr std::string_view kMagic = "SE";
 constexpr unsigned char kVersion = 1;
@@ -63,23 +68,10 @@ constexpr Category kOurSystem = kPosixSystem;
 
 // ---- Writing ----
 
-void AppendVarint(std::string& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out += static_cast<char>((value & 0x7fU) | 0x80U);
-    value >>= 7U;
-  }
-  out += static_cast<char>(value);
-}
-
 void AppendSigned(std::string& out, std::int64_t value) {
   // Zigzag, so that a small negative value takes a byte as a small positive one does.
   const auto bits = static_cast<std::uint64_t>(value);
   AppendVarint(out, value < 0 ? ~(bits << 1U) : bits << 1U);
-}
-
-void AppendBytes(std::string& out, std::string_view bytes) {
-  AppendVarint(out, bytes.size());
-  out.append(bytes);
 }
 
 // One error to encode: the error below its attachments, the Error that keeps it where that is
@@ -445,55 +437,6 @@ std::string EncodeOf(ErrorRef top, const Error* kept) {
 
 // ---- Reading ----
 
-// Bytes read from the start, each read checked against what is left.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) noexcept : bytes_(bytes) {}
-
-  [[nodiscard]] std::size_t At() const noexcept { return at_; }
-  [[nodiscard]] bool AtEnd() const noexcept { return at_ == bytes_.size(); }
-
-  bool Byte(unsigned char& out) noexcept {
-    if (at_ == bytes_.size()) {
-      return false;
-    }
-    out = static_cast<unsigned char>(bytes_[at_++]);
-    return true;
-  }
-  // False where the bytes end first, or the number takes more than 64 bits.
-  bool Varint(std::uint64_t& out) noexcept {
-    out = 0;
-    for (unsigned shift = 0; shift < 64; shift += 7) {
-      unsigned char byte = 0;
-      if (!Byte(byte)) {
-        return false;
-      }
-      const std::uint64_t bits = byte & 0x7fU;
-      if (shift == 63 && bits > 1) {
-        return false;
-      }
-      out |= bits << shift;
-      if ((byte & 0x80U) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
-  bool Bytes(std::string_view& out) noexcept {
-    std::uint64_t size = 0;
-    if (!Varint(size) || size > bytes_.size() - at_) {
-      return false;
-    }
-    out = bytes_.substr(at_, static_cast<std::size_t>(size));
-    at_ += static_cast<std::size_t>(size);
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-};
-
 struct ParsedField {
   std::string_view name;
   std::string_view text;
@@ -709,7 +652,7 @@ class Builder {
 
  private:
   // The error as its form makes it, or empty where it is to be a RemoteError.
-  Error Made(const Parsed& parsed, const std::vector<Error>& wrapped) const {
+  static Error Made(const Parsed& parsed, const std::vector<Error>& wrapped) {
     switch (parsed.form) {
       case kSentinel:
         if (const internal::RegisteredTarget* constant =
@@ -738,7 +681,7 @@ class Builder {
     return {};
   }
 
-  Error Code(const Parsed& parsed) const {
+  static Error Code(const Parsed& parsed) {
     if (parsed.category == kGeneric) {
       return internal::CodeErrorWithText(std::error_code(parsed.value, std::generic_category()),
                                          parsed.text, SourceLocation{});

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures the project from scratch on what looks like a machine without GoogleTest, fmt and
-# nlohmann/json: with the tests left to follow BUILD_TESTING, configure succeeds, says what is
+# Configures the project from scratch on what looks like a machine without GoogleTest, fmt,
+# nlohmann/json and gRPC: with the tests left to follow BUILD_TESTING, configure succeeds, says what is
 # missing and leaves the tests out; with SENTINEL_BUILD_TESTS=ON, it stops.
 #
 #   configure_test.sh SOURCE_DIR WORK_DIR GENERATOR CXX_COMPILER
@@ -10,7 +10,8 @@ rm -rf "$work" && mkdir -p "$work"
 fail() { echo "configure_test: $*" >&2; exit 1; }
 without_googletest=(-G "$generator" -DCMAKE_CXX_COMPILER="$compiler"
   -DSENTINEL_GOOGLETEST_SOURCES="$work/no-googletest" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-  -DCMAKE_DISABLE_FIND_PACKAGE_fmt=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
+  -DCMAKE_DISABLE_FIND_PACKAGE_fmt=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
+  -DCMAKE_DISABLE_FIND_PACKAGE_gRPC=ON -DCMAKE_DISABLE_FIND_PACKAGE_Protobuf=ON)
 
 cmake -S "$source_dir" -B "$work/default" "${without_googletest[@]}" >"$work/default.log" 2>&1 ||
   { cat "$work/default.log"; fail "configure failed where the tests were not asked for"; }

@@ -28,7 +28,8 @@ declare -A probe=(
   [g++-aarch64-linux-gnu]=aarch64-linux-gnu-g++ [g++-s390x-linux-gnu]=s390x-linux-gnu-g++ [llvm-14-dev]=/usr/lib/llvm-14/include/llvm/Support/Error.h
   [libboost-dev]=/usr/include/boost/outcome/std_result.hpp
   [libfmt-dev]=/usr/include/fmt/format.h [libspdlog-dev]=/usr/include/spdlog/spdlog.h
-  [nlohmann-json3-dev]=/usr/include/nlohmann/json.hpp
+  [nlohmann-json3-dev]=/usr/include/nlohmann/json.hpp [libgrpc++-dev]=/usr/include/grpcpp/grpcpp.h
+  [protobuf-compiler-grpc]=grpc_cpp_plugin [protobuf-compiler]=protoc
 )
 
 packages_of() {
@@ -36,7 +37,8 @@ packages_of() {
     program) echo cmake make g++ ;;
     release | debug | clang | cxx23 | clang-cxx23) echo cmake ninja-build g++ clang \
       libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf \
-      libfmt-dev libspdlog-dev nlohmann-json3-dev ;;
+      libfmt-dev libspdlog-dev nlohmann-json3-dev libgrpc++-dev protobuf-compiler-grpc \
+      protobuf-compiler ;;
     sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
       libbenchmark-dev libabsl-dev libexpected-dev strace libfmt-dev libspdlog-dev \
       nlohmann-json3-dev ;;
