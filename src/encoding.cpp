@@ -6,6 +6,7 @@
 
 #include "sentinel/encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -92,9 +93,14 @@ std::vector<Node> Collect(ErrorRef top, const Error* kept) {
     const Error* kept;
     std::size_t parent;
   };
+  // Room for the errors of a chain as services send them, in one allocation each.
+  constexpr std::size_t kTypical = 16;
   std::vector<Node> nodes;
-  std::unordered_map<const ErrorValue*, std::size_t> indices;
-  std::vector<Pending> to_visit{{&*top, kept, kNone}};
+  nodes.reserve(kTypical);
+  std::unordered_map<const ErrorValue*, std::size_t> indices(kTypical);
+  std::vector<Pending> to_visit;
+  to_visit.reserve(kTypical);
+  to_visit.push_back({&*top, kept, kNone});
   while (!to_visit.empty()) {
     const Pending at = to_visit.back();
     to_visit.pop_back();
@@ -146,7 +152,7 @@ std::size_t DepthFirst(std::size_t count, Wraps&& wraps_of, Finish&& finish, Loo
   std::size_t deepest = 0;
   while (!path.empty()) {
     Step& step = path.back();
-    auto& wraps = wraps_of(step.node);
+    auto&& wraps = wraps_of(step.node);
     if (step.next < wraps.size()) {
       const std::size_t below = wraps[step.next];
       if (colors[below] == kOnPath) {
@@ -416,6 +422,7 @@ std::string EncodeOf(ErrorRef top, const Error* kept) {
   }
   Targets targets;
   std::string body;
+  body.reserve(128 * nodes.size());  // a location, a text and a field or two each
   AppendVarint(body, nodes.size());
   for (const Node& node : nodes) {
     AppendForm(body, node);
@@ -444,6 +451,24 @@ struct ParsedField {
   std::string_view payload;
 };
 
+// A run of a list that the errors of one encoding share, so that an error takes no allocation of
+// its own for its fields, matches and wraps.
+struct Slice {
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+struct Pieces {
+  std::vector<ParsedField> fields;
+  std::vector<std::size_t> indices;
+
+  [[nodiscard]] std::span<const ParsedField> Fields(Slice slice) const noexcept {
+    return std::span(fields).subspan(slice.first, slice.count);
+  }
+  [[nodiscard]] std::span<const std::size_t> Indices(Slice slice) const noexcept {
+    return std::span(indices).subspan(slice.first, slice.count);
+  }
+};
+
 struct Parsed {
   Form form = kRemote;
   std::string_view kind;  // a RemoteError's kind, or a registered kind's codec
@@ -457,9 +482,9 @@ struct Parsed {
   std::string_view function;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
-  std::vector<ParsedField> fields;
-  std::vector<std::size_t> matches;
-  std::vector<std::size_t> wraps;
+  Slice fields;   // in Pieces::fields
+  Slice matches;  // in Pieces::indices
+  Slice wraps;    // in Pieces::indices
 };
 
 // What was wrong with bytes, as the error that Decode() gives.
@@ -531,13 +556,15 @@ const char* ParseLocation(Reader& in, Parsed& error) {
 }
 
 // Each field takes three bytes at least, so the loop is bounded by what is left.
-const char* ParseFields(Reader& in, Parsed& error) {
+const char* ParseFields(Reader& in, std::vector<ParsedField>& all, Slice& slice) {
   std::uint64_t fields = 0;
   if (!in.Varint(fields)) {
     return "truncated";
   }
+  slice.first = all.size();
   for (std::uint64_t i = 0; i < fields; ++i) {
-    ParsedField& field = error.fields.emplace_back();
+    ++slice.count;
+    ParsedField& field = all.emplace_back();
     if (!in.Bytes(field.name) || !in.Bytes(field.text) || !in.Bytes(field.codec) ||
         (!field.codec.empty() && !in.Bytes(field.payload))) {
       return "truncated";
@@ -547,12 +574,13 @@ const char* ParseFields(Reader& in, Parsed& error) {
 }
 
 // A list of indices below `bound`, each a byte at least.
-const char* ParseIndices(Reader& in, std::vector<std::size_t>& indices, std::size_t bound,
-                         const char* out_of_range) {
+const char* ParseIndices(Reader& in, std::vector<std::size_t>& indices, Slice& slice,
+                         std::size_t bound, const char* out_of_range) {
   std::uint64_t count = 0;
   if (!in.Varint(count)) {
     return "truncated";
   }
+  slice.first = indices.size();
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t index = 0;
     if (!in.Varint(index)) {
@@ -562,12 +590,14 @@ const char* ParseIndices(Reader& in, std::vector<std::size_t>& indices, std::siz
       return out_of_range;
     }
     indices.push_back(static_cast<std::size_t>(index));
+    ++slice.count;
   }
   return nullptr;
 }
 
 // Reads what one error says of itself, or gives what was wrong with it.
-const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t targets) {
+const char* ParseError(Reader& in, Parsed& error, Pieces& pieces, std::size_t count,
+                       std::size_t targets) {
   unsigned char form = 0;
   if (!in.Byte(form)) {
     return "truncated";
@@ -590,18 +620,18 @@ const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t
   }
   const char* problem = ParseLocation(in, error);
   if (problem == nullptr) {
-    problem = ParseFields(in, error);
+    problem = ParseFields(in, pieces.fields, error.fields);
   }
   if (problem == nullptr) {
-    problem = ParseIndices(in, error.matches, targets, "a match of no target");
+    problem = ParseIndices(in, pieces.indices, error.matches, targets, "a match of no target");
   }
   if (problem == nullptr) {
-    problem = ParseIndices(in, error.wraps, count, "a wrap of no error");
+    problem = ParseIndices(in, pieces.indices, error.wraps, count, "a wrap of no error");
   }
   if (problem != nullptr) {
     return problem;
   }
-  const std::size_t wraps = error.wraps.size();
+  const std::size_t wraps = error.wraps.count;
   const bool takes_one = error.form == kWrap || error.form == kDescribe;
   const bool takes_none =
       error.form == kSentinel || error.form == kCode || error.form == kRegisteredKind;
@@ -615,18 +645,14 @@ const char* ParseError(Reader& in, Parsed& error, std::size_t count, std::size_t
 // Makes one error again from what it says and the errors it wraps, made before it.
 class Builder {
  public:
-  explicit Builder(std::vector<const internal::RegisteredTarget*> targets)
-      : targets_(std::move(targets)) {}
+  Builder(std::vector<const internal::RegisteredTarget*> targets, const Pieces& pieces)
+      : targets_(std::move(targets)), pieces_(&pieces) {}
 
   Error Build(const Parsed& parsed, const std::vector<Error>& built) const {
-    std::vector<Error> wrapped;
-    wrapped.reserve(parsed.wraps.size());
-    for (const std::size_t below : parsed.wraps) {
-      wrapped.push_back(built[below]);
-    }
-    Error err = Made(parsed, wrapped);
+    const std::span<const std::size_t> wraps = pieces_->Indices(parsed.wraps);
+    Error err = Made(parsed, wraps, built);
     if (!err) {
-      err = Remote(parsed, parsed.kind, std::move(wrapped));
+      err = Remote(parsed, parsed.kind, wraps, built);
     }
     if (parsed.located) {
       err = Attach(std::move(err),
@@ -634,8 +660,9 @@ class Builder {
                                   std::string(parsed.function)},
                    SourceLocation{});
     }
-    for (std::size_t i = parsed.fields.size(); i-- > 0;) {
-      const ParsedField& field = parsed.fields[i];
+    const std::span<const ParsedField> fields = pieces_->Fields(parsed.fields);
+    for (std::size_t i = fields.size(); i-- > 0;) {
+      const ParsedField& field = fields[i];
       if (!field.codec.empty()) {
         if (const internal::RegisteredCodecEntry* codec = CodecNamed(field.codec, true)) {
           if (Error decoded = codec->codec.decode(field.payload, err)) {
@@ -652,7 +679,8 @@ class Builder {
 
  private:
   // The error as its form makes it, or empty where it is to be a RemoteError.
-  static Error Made(const Parsed& parsed, const std::vector<Error>& wrapped) {
+  static Error Made(const Parsed& parsed, std::span<const std::size_t> wraps,
+                    const std::vector<Error>& built) {
     switch (parsed.form) {
       case kSentinel:
         if (const internal::RegisteredTarget* constant =
@@ -664,11 +692,11 @@ class Builder {
       case kCode:
         return Code(parsed);
       case kWrap:
-        return Wrap(wrapped.front(), parsed.text, SourceLocation{});
+        return Wrap(built[wraps.front()], parsed.text, SourceLocation{});
       case kDescribe:
-        return Describe(wrapped.front(), parsed.text, SourceLocation{});
+        return Describe(built[wraps.front()], parsed.text, SourceLocation{});
       case kJoin:
-        return Join(std::span<const Error>(wrapped), SourceLocation{});
+        return Join(std::span<const Error>(Gathered(wraps, built)), SourceLocation{});
       case kRegisteredKind:
         if (const internal::RegisteredCodecEntry* codec = CodecNamed(parsed.kind, false)) {
           return codec->codec.decode(parsed.payload, {});
@@ -699,9 +727,21 @@ class Builder {
     return {};
   }
 
-  Error Remote(const Parsed& parsed, std::string_view kind, std::vector<Error> wrapped) const {
+  // The errors at `wraps`, in order.
+  static std::vector<Error> Gathered(std::span<const std::size_t> wraps,
+                                     const std::vector<Error>& built) {
+    std::vector<Error> gathered;
+    gathered.reserve(wraps.size());
+    for (const std::size_t below : wraps) {
+      gathered.push_back(built[below]);
+    }
+    return gathered;
+  }
+
+  Error Remote(const Parsed& parsed, std::string_view kind, std::span<const std::size_t> wraps,
+               const std::vector<Error>& built) const {
     std::vector<Error> matches;
-    for (const std::size_t target : parsed.matches) {
+    for (const std::size_t target : pieces_->Indices(parsed.matches)) {
       if (const internal::RegisteredTarget* registered = targets_[target]) {
         matches.push_back(registered->target);
       }
@@ -710,11 +750,12 @@ class Builder {
       kind = "sentinel::CodeError";
     }
     return internal::MakeOwnedAt<RemoteError>(SourceLocation{}, /*origin=*/false, std::string(kind),
-                                              std::string(parsed.text), std::move(wrapped),
+                                              std::string(parsed.text), Gathered(wraps, built),
                                               std::move(matches));
   }
 
   std::vector<const internal::RegisteredTarget*> targets_;  // as the table names them, or null
+  const Pieces* pieces_;
 };
 
 // Reads the header and the table of targets, resolving each against the registered ones, or
@@ -771,10 +812,13 @@ Error DecodeOf(std::string_view bytes) {
     return Malformed("more errors than an encoding may have", kNone, in.At());
   }
   std::vector<Parsed> parsed;
+  Pieces pieces;
+  // Each error takes six bytes at least: a count beyond what is left reserves nothing more.
+  parsed.reserve(std::min(static_cast<std::size_t>(count), bytes.size() / 6));
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = in.At();
-    if (const char* problem = ParseError(in, parsed.emplace_back(), static_cast<std::size_t>(count),
-                                         targets.size())) {
+    if (const char* problem = ParseError(in, parsed.emplace_back(), pieces,
+                                         static_cast<std::size_t>(count), targets.size())) {
       return Malformed(problem, i, at);
     }
   }
@@ -784,12 +828,11 @@ Error DecodeOf(std::string_view bytes) {
   if (count == 0) {
     return {};
   }
-  const Builder builder(std::move(targets));
+  const Builder builder(std::move(targets), pieces);
   std::vector<Error> built(parsed.size());
   std::size_t looped = kNone;
   const std::size_t deepest = DepthFirst(
-      parsed.size(),
-      [&](std::size_t node) -> const std::vector<std::size_t>& { return parsed[node].wraps; },
+      parsed.size(), [&](std::size_t node) { return pieces.Indices(parsed[node].wraps); },
       [&](std::size_t node, std::size_t depth) {
         if (depth > kMaxEncodedDepth) {
           return false;
