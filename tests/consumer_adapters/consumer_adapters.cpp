@@ -1,10 +1,12 @@
-// Formats an error with fmt and converts it to JSON through the installed adapters, and says
-// whether each gave what it should.
+// Formats an error with fmt, converts it to JSON and to a gRPC status and back through the
+// installed adapters, and says whether each gave what it should.
 #include <cstdio>
 #include <string>
 
 #include <fmt/format.h>
+#include <grpcpp/support/status.h>
 #include <sentinel/fmt.h>
+#include <sentinel/grpc.h>
 #include <sentinel/json.h>
 #include <sentinel/owned_errors.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,11 @@ int main() {
   const nlohmann::json json = err;
   const bool converted =
       json["errors"].size() == 2 && json["errors"][1]["kind"] == "sentinel::SentinelError";
-  std::printf("fmt: %s, json: %s\n", formatted ? "yes" : "no", converted ? "yes" : "no");
-  return formatted && converted ? 0 : 1;
+  sentinel::RegisterTarget(kNotFound);
+  const grpc::Status status = sentinel::ToGrpcStatus(err);
+  const bool sent = status.error_message() == "loading: not found" &&
+                    sentinel::Matches(sentinel::FromGrpcStatus(status), kNotFound);
+  std::printf("fmt: %s, json: %s, grpc: %s\n", formatted ? "yes" : "no", converted ? "yes" : "no",
+              sent ? "yes" : "no");
+  return formatted && converted && sent ? 0 : 1;
 }
