@@ -21,7 +21,9 @@ cmake -S . -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COM
   -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD/=" -DBUILD_SHARED_LIBS=ON -DSENTINEL_BUILD_PROGRAM=OFF -DBUILD_TESTING=OFF -DSENTINEL_INSTALL=OFF \
   >/dev/null
 cmake --build "$work" >/dev/null
-library=$(find "$work/src" -name 'libsentinel_errors.so.*.*' -type f)
+# The one just built: a build of an earlier version leaves its own beside it.
+library=$(find "$work/src" -name 'libsentinel_errors.so.*.*' -type f -printf '%T@ %p\n' |
+  sort -n | tail -n 1 | cut -d' ' -f2-)
 abidw --no-corpus-path --out-file "$work/current.abi" "$library"
 
 if [ "${1:-}" = --update ]; then
