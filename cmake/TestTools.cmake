@@ -43,11 +43,15 @@ int main() {}" SENTINEL_WITH_LIBCXX)
   # which Debian's gRPC is not built with.
   if(NOT CMAKE_CROSSCOMPILING AND NOT SENTINEL_WITH_LIBCXX AND NOT SENTINEL_SANITIZERS)
     if(NOT TARGET gRPC::grpc++)
-      find_package(gRPC CONFIG QUIET)
+      find_package(Protobuf QUIET)  # before gRPC, whose package fails without it
+      if(Protobuf_FOUND)
+        find_package(gRPC CONFIG QUIET)
+      endif()
     endif()
     find_program(SENTINEL_PROTOC protoc)
     if(NOT TARGET gRPC::grpc_cpp_plugin OR NOT SENTINEL_PROTOC)
-      list(APPEND missing "gRPC (libgrpc++-dev, protobuf-compiler-grpc, protobuf-compiler)")
+      list(APPEND missing
+        "gRPC (libgrpc++-dev, libprotobuf-dev, protobuf-compiler-grpc, protobuf-compiler)")
     endif()
   endif()
   # Each as "VARIABLE name package", as the tests' sentinel_require_program() calls name them.

@@ -30,6 +30,7 @@ declare -A probe=(
   [libfmt-dev]=/usr/include/fmt/format.h [libspdlog-dev]=/usr/include/spdlog/spdlog.h
   [nlohmann-json3-dev]=/usr/include/nlohmann/json.hpp [libgrpc++-dev]=/usr/include/grpcpp/grpcpp.h
   [protobuf-compiler-grpc]=grpc_cpp_plugin [protobuf-compiler]=protoc
+  [libprotobuf-dev]=/usr/include/google/protobuf/message.h
 )
 
 packages_of() {
@@ -37,8 +38,8 @@ packages_of() {
     program) echo cmake make g++ ;;
     release | debug | clang | cxx23 | clang-cxx23) echo cmake ninja-build g++ clang \
       libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev libexpected-dev valgrind strace pkgconf \
-      libfmt-dev libspdlog-dev nlohmann-json3-dev libgrpc++-dev protobuf-compiler-grpc \
-      protobuf-compiler ;;
+      libfmt-dev libspdlog-dev nlohmann-json3-dev libgrpc++-dev libprotobuf-dev \
+      protobuf-compiler-grpc protobuf-compiler ;;
     sanitize | thread) echo cmake ninja-build clang g++ libclang-rt-14-dev libgtest-dev \
       libbenchmark-dev libabsl-dev libexpected-dev strace libfmt-dev libspdlog-dev \
       nlohmann-json3-dev ;;
