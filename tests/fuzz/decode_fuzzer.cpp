@@ -1,6 +1,7 @@
 // A libFuzzer target: every input is decoded. Bytes that are no encoding must give
 // kMalformedEncoding, with a text that says so; anything decoded must print, and encode to bytes
-// that decode to the same text and encode to the same bytes again.
+// that decode to the same text and encode to the same bytes again. The input is also read as a
+// status's details, which must give an error whatever they hold.
 
 #include <charconv>
 #include <cstddef>
@@ -15,6 +16,7 @@
 
 #include "sentinel/encoding.h"
 #include "sentinel/owned_errors.h"
+#include "sentinel/status.h"
 #include "sentinel/system_errors.h"
 #include "sentinel/visit.h"
 
@@ -56,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(registered);
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes, as characters
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (!sentinel::FromStatus(sentinel::StatusCode::kNotFound, "details", bytes)) {
+    Fail("a status's details gave no error", {});
+  }
   const sentinel::Error err = sentinel::Decode(bytes);
   static_cast<void>(sentinel::Verbose(err).Text());
   static_cast<void>(sentinel::JsonText(err));
