@@ -63,7 +63,8 @@ inline namespace v1 {
 //
 // What Decode() gives for bytes that are not an encoding it can read: truncated, corrupt, of
 // another version, past the limits below, or of a graph that loops. The error's text says what
-// was wrong and where: "malformed error encoding: truncated in error 3 at byte 41".
+// was wrong and where, by the error and the byte it begins at, or the byte where the bytes went
+// wrong outside one: "malformed error encoding: a wrap of no error in error 0 at byte 6".
 inline constexpr SentinelError kMalformedEncoding{"malformed error encoding"};
 
 // The limits of an encoding, which Encode() keeps to and Decode() enforces, so that decoding
