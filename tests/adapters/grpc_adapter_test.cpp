@@ -133,10 +133,10 @@ TEST_F(GrpcAdapterTest, TheClientsErrorIsTheServersError) {
 TEST_F(GrpcAdapterTest, TheVerboseFormSaysWhereTheServerMadeEachError) {
   User user;
   const std::string verbose = sentinel::Verbose(sentinel::FromGrpcStatus(Get(7, user))).Text();
-  EXPECT_NE(verbose.find("grpc_adapter_test.cpp:"), std::string::npos) << verbose;
   if (sentinel::SourceOf(ServeGet(7, user)) == nullptr) {
-    GTEST_SKIP() << "no std::source_location here, which names the functions";
+    GTEST_SKIP() << "no std::source_location here, which records where errors are made";
   }
+  EXPECT_NE(verbose.find("grpc_adapter_test.cpp:"), std::string::npos) << verbose;
   for (const std::string_view function : {"ServeGet", "FindUser", "LoadUser"}) {
     EXPECT_NE(verbose.find(function), std::string::npos) << function << " in\n" << verbose;
   }
