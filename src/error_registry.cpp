@@ -10,6 +10,7 @@
 #include "library/error_parts.h"
 #include "library/library_kinds.h"
 #include "library/registry.h"
+#include "library/spin_lock.h"
 
 namespace sentinel {
 inline namespace v1 {
@@ -21,22 +22,8 @@ namespace {
 std::atomic<const RegisteredTarget*> targets{nullptr};
 std::atomic<const RegisteredCodecEntry*> codecs{nullptr};
 
-// Registrations are rare, and made one at a time: a spin lock, which every platform's compilers
-// have (std::mutex is missing from MinGW's of the win32 thread model).
+// Registrations are rare, and made one at a time.
 std::atomic_flag registering = ATOMIC_FLAG_INIT;
-
-class RegisteringLock {
- public:
-  RegisteringLock() noexcept {
-    while (registering.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~RegisteringLock() { registering.clear(std::memory_order_release); }
-  RegisteringLock(const RegisteringLock&) = delete;
-  RegisteringLock(RegisteringLock&&) = delete;
-  RegisteringLock& operator=(const RegisteringLock&) = delete;
-  RegisteringLock& operator=(RegisteringLock&&) = delete;
-};
 
 }  // namespace
 
@@ -67,7 +54,7 @@ std::string WireKindName(const ErrorValue& err) {
 }
 
 bool RegisterCodec(std::string_view name, bool is_value, const RegisteredCodec& codec) {
-  const RegisteringLock lock;
+  const SpinLockHolder lock(registering);
   for (const RegisteredCodecEntry* at = RegisteredCodecs(); at != nullptr; at = at->next) {
     if (at->name == name) {
       // The same codec again is nothing; another under the name is refused.
@@ -88,7 +75,7 @@ bool RegisterTarget(const Error& target) {
   }
   std::string kind = internal::WireKindName(*target);
   const std::string_view text = target->Error();
-  const internal::RegisteringLock lock;
+  const internal::SpinLockHolder lock(internal::registering);
   if (const internal::RegisteredTarget* same = internal::FindTarget(kind, text)) {
     return &*same->target == &*target || same->target->Equals(*target);
   }

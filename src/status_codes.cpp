@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/spin_lock.h"
 #include "library/wire.h"
 #include "sentinel/system_errors.h"
 
@@ -99,18 +100,6 @@ std::atomic<const Mappings*> program_mappings{nullptr};
 
 // Mappings are rare, and made one at a time.
 std::atomic_flag mapping = ATOMIC_FLAG_INIT;
-class MappingLock {
- public:
-  MappingLock() noexcept {
-    while (mapping.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~MappingLock() { mapping.clear(std::memory_order_release); }
-  MappingLock(const MappingLock&) = delete;
-  MappingLock(MappingLock&&) = delete;
-  MappingLock& operator=(const MappingLock&) = delete;
-  MappingLock& operator=(MappingLock&&) = delete;
-};
 
 // The library's mappings alone, for as long as the program has made none.
 const Mappings& LibraryOnly() {
@@ -227,7 +216,7 @@ bool MapToStatusCode(const Error& target, StatusCode code) {
   if (!target) {
     return false;
   }
-  const MappingLock lock;
+  const internal::SpinLockHolder lock(mapping);
   const Mappings& now = Current();
   // The program's mappings come before the library's, which it may map again.
   const std::size_t program_count = now.targets.size() - kLibraryCount;
