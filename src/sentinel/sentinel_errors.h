@@ -63,7 +63,10 @@
 //     of such an image is a kind of its own there: clang's spelling leaves inline namespaces
 //     out, and GCC's spells values as template arguments like types. A kind that is not joined
 //     across images is still matched by Is(): a SentinelError of one image matches another's by
-//     its text.
+//     its text. Where one image's type information and another's GCC spelling of a plain name
+//     both say one type, the two are joined. A comparison that cannot be decided, a kind with
+//     neither against a kind of the same layout, answers "two kinds" and is reported (see
+//     SetUnidentifiedKindHandler()).
 //   - A kind names itself with a constant, which every compiler keeps in its record:
 //       class NotFound final : public sentinel::ErrorKind<NotFound> {
 //        public:
@@ -429,6 +432,27 @@ template <class Kind>
 //   switch (sentinel::FirstMatch(err, kExitConditions).value_or(2)) { ... }
 [[nodiscard]] constexpr std::optional<std::size_t> FirstMatch(
     ErrorRef err, std::span<const ErrorRef> targets) noexcept;
+
+// SetUnidentifiedKindHandler()
+//
+// Sets what a report of a kind with no identity across images does, process-wide (per copy of
+// the library), and gives what it did before; null restores the default, which writes the
+// first report of the process to standard error, and lets the program go on.
+//
+// A kind has no identity across images in an image built without run-time type information
+// where it does not name itself (kSentinelKindName, above) and, with GCC, is a template or, with
+// other compilers, is any kind of the program's. Matching that meets a value of such a kind from
+// one image and a value of a kind of another image, of one size and alignment, cannot tell
+// whether they are one kind. It takes them for two, and reports it: the answer is that of two
+// kinds, which is wrong if they are one. Kinds that are certainly two are never reported: the
+// library's own kinds, which name themselves, and kinds that C++ makes local to their image.
+// The report is one line of text (no newline) that says the kind's size and what the other
+// kind is known as; the handler may keep a copy of it, and must not throw. Reports may come
+// from any thread, once per such comparison, though the compiler may fold comparisons that it
+// sees give the same answer.
+using UnidentifiedKindHandler = void (*)(std::string_view report) noexcept;
+SENTINEL_API UnidentifiedKindHandler
+SetUnidentifiedKindHandler(UnidentifiedKindHandler handler) noexcept;
 
 // SentinelError
 //

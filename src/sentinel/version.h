@@ -23,7 +23,7 @@
 
 // NOLINTBEGIN(cppcoreguidelines-macro-usage): tested by the preprocessor
 #define SENTINEL_VERSION_MAJOR 1
-#define SENTINEL_VERSION_MINOR 3
+#define SENTINEL_VERSION_MINOR 4
 #define SENTINEL_VERSION_PATCH 0
 
 #define SENTINEL_VERSION \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -28,14 +29,14 @@ using test_kinds::UserNotFound;
 constexpr bool kLibrarySharesInlineFunctions = LIBRARY_SHARES_INLINE_FUNCTIONS != 0;
 
 // Which of the library's kinds are one with the program's: every kind where both images have
-// type information; else only kinds that are not templates, where both images keep GCC's
-// spellings of them.
-bool TypesJoined() {
-  return image_kinds::HasTypeInformation() && sentinel::internal::TypeInfo<int>() != nullptr;
-}
+// type information; else only kinds that are not templates, where each image has either type
+// information or GCC's spellings of their names.
+bool ProgramHasTypes() { return sentinel::internal::TypeInfo<int>() != nullptr; }
+bool ProgramSpelledByGcc() { return sentinel::internal::kNameStart != std::string_view::npos; }
+bool TypesJoined() { return image_kinds::HasTypeInformation() && ProgramHasTypes(); }
 bool PlainNamesJoined() {
-  return TypesJoined() ||
-         (image_kinds::SpelledByGcc() && sentinel::internal::kNameStart != std::string_view::npos);
+  return (image_kinds::HasTypeInformation() || image_kinds::SpelledByGcc()) &&
+         (ProgramHasTypes() || ProgramSpelledByGcc());
 }
 
 // Shared, the records would be symbols that GCC makes unique, which would keep the library
@@ -135,6 +136,8 @@ TEST(CrossImageTest, FindsAValueOfTheKindMadeInTheOtherImage) {
 // they are one type, and two types are never taken for one: each pair differs in layout, so
 // that taking one for the other would read out of bounds, which the sanitizer build checks.
 TEST(CrossImageTest, InlineNamespacesAndTemplateArgumentsTellTypesApart) {
+  const Unscoped unscoped_seven{7};
+  const Unscoped unscoped_eight{8};
   const store::v1::NotFound v1_seven{7};
   const store::v2::NotFound v2_seven{7};
   const app::Boxed<std::string> boxed_text{"Wrong ID"};
@@ -146,6 +149,8 @@ TEST(CrossImageTest, InlineNamespacesAndTemplateArgumentsTellTypesApart) {
   const bool typed = TypesJoined();
 
   const auto cases = std::to_array<test_kinds::MatchCase>({
+      {"library's Unscoped{7}, Unscoped{7}", image_kinds::UnscopedSeven(), unscoped_seven, plain},
+      {"library's Unscoped{7}, Unscoped{8}", image_kinds::UnscopedSeven(), unscoped_eight, false},
       {"library's v1, v1", lib_store, v1_seven, plain},
       {"v1, library's v1", v1_seven, lib_store, plain},
       {"library's v1, v2", lib_store, v2_seven, false},
@@ -162,6 +167,66 @@ TEST(CrossImageTest, InlineNamespacesAndTemplateArgumentsTellTypesApart) {
   }
   EXPECT_FALSE(lib_store->IsSameKindAs(v2_seven));
   EXPECT_EQ(sentinel::Find<store::v2::NotFound>(lib_store), nullptr);
+}
+
+// The reports that the program's copy of the library made while a test ran.
+std::vector<std::string>& Reports() {
+  static std::vector<std::string> reports;
+  return reports;
+}
+
+void KeepReport(std::string_view report) noexcept {
+  Reports().emplace_back(report);  // a test's few reports fit, or the test ends
+}
+
+// Whether every report says what it reports, and names `kind`.
+bool EveryReportNames(std::string_view kind) {
+  return std::ranges::all_of(Reports(), [&](const std::string& report) {
+    return report.find("has no identity across program images") != std::string::npos &&
+           report.find(kind) != std::string::npos;
+  });
+}
+
+// Where an image has neither type information nor a name for a kind, matching cannot tell
+// whether a value of another image of one layout is of that kind: it answers that they are two
+// kinds, and reports it. Pairs whose answer is certain are never reported.
+TEST(CrossImageTest, KindsThatCannotBeToldApartAreReported) {
+  const sentinel::UnidentifiedKindHandler before =
+      sentinel::SetUnidentifiedKindHandler(&KeepReport);
+  const Coded coded7{7};
+  const store::v1::NotFound v1_seven{7};
+  const store::v2::NotFound v2_seven{7};
+  const app::Boxed<std::string> boxed_text{"Wrong ID"};
+  const bool plain = PlainNamesJoined();
+  const bool typed = TypesJoined();
+
+  struct ReportCase {
+    const char* name = "";
+    ErrorRef err;
+    ErrorRef target;
+    bool matches = false;
+    bool reported = false;
+    std::string_view named;  // what the report calls the program's kind
+  };
+  const auto cases = std::to_array<ReportCase>({
+      {"library's Coded{7}, Coded{7}", image_kinds::Coded7(), coded7, plain, !plain, "test_kinds"},
+      {"library's v1, v1", image_kinds::StoreNotFound(), v1_seven, plain, !plain, "store"},
+      {"library's Boxed<std::string>, this file's", image_kinds::BoxedText(), boxed_text, typed,
+       !typed, "Boxed"},
+      {"library's v1, v2: layouts differ", image_kinds::StoreNotFound(), v2_seven, false, false,
+       ""},
+      {"library's Coded{7}, ErrId: the library's own kind", image_kinds::Coded7(), sentinel::ErrId,
+       false, false, ""},
+      {"library's same-named kind, this file's: local kinds", image_kinds::SameNamed(), kSameNamed,
+       false, false, ""},
+  });
+  for (const ReportCase& c : cases) {
+    Reports().clear();
+    EXPECT_EQ(sentinel::Matches(c.err, c.target), c.matches) << c.name;
+    EXPECT_EQ(!Reports().empty(), c.reported) << c.name;
+    EXPECT_TRUE(EveryReportNames(c.named)) << c.name << ": " << testing::PrintToString(Reports());
+  }
+  EXPECT_EQ(sentinel::SetUnidentifiedKindHandler(before), &KeepReport);
 }
 
 // Two overloads of one function, as template arguments, are two kinds, and the one the library

@@ -46,6 +46,11 @@ const sentinel::ErrorValue& NotFound() noexcept {
 
 const sentinel::ErrorValue& SameNamed() noexcept { return kSameNamed; }
 
+const sentinel::ErrorValue& UnscopedSeven() noexcept {
+  static constexpr Unscoped kUnscoped{7};
+  return kUnscoped;
+}
+
 const sentinel::ErrorValue& StoreNotFound() noexcept {
   static constexpr store::v1::NotFound kNotFound{7};
   return kNotFound;

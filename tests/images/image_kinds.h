@@ -29,8 +29,10 @@ IMAGE_KINDS_API const sentinel::ErrorValue& Coded7() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& NotFound() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& SameNamed() noexcept;
 
-// Errors of the kinds of versioned_kinds.h: store::v1::NotFound{7}, app::Boxed<std::string> of
-// "Wrong ID", app::Boxed<std::vector<int>> of {1, 2, 3}, and app::ParseNumberFailed of 7.
+// Errors of the kinds of versioned_kinds.h: Unscoped{7}, store::v1::NotFound{7},
+// app::Boxed<std::string> of "Wrong ID", app::Boxed<std::vector<int>> of {1, 2, 3}, and
+// app::ParseNumberFailed of 7.
+IMAGE_KINDS_API const sentinel::ErrorValue& UnscopedSeven() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& StoreNotFound() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& BoxedText() noexcept;
 IMAGE_KINDS_API const sentinel::ErrorValue& BoxedNumbers() noexcept;

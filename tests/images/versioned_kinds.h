@@ -1,6 +1,7 @@
 // Kinds that one spelling of a name can leave ambiguous: two versions of a kind in two inline
 // namespaces, templates of library types, and a template of a function that has two overloads.
-// Each pair differs in layout, so that taking one for the other would read out of bounds.
+// Each pair differs in layout, so that taking one for the other would read out of bounds. And a
+// kind whose name is one identifier.
 
 #ifndef SENTINEL_MATCH_TESTS_IMAGES_VERSIONED_KINDS_H_
 #define SENTINEL_MATCH_TESTS_IMAGES_VERSIONED_KINDS_H_
@@ -11,6 +12,20 @@
 #include <utility>
 
 #include "sentinel/sentinel_errors.h"
+
+// A kind at namespace scope, whose name has one component: a lookup that failed.
+class Unscoped final : public sentinel::ErrorKind<Unscoped> {
+ public:
+  constexpr explicit Unscoped(int code) noexcept : code_(code) {}
+  [[nodiscard]] constexpr std::string_view Error() const noexcept override { return "unscoped"; }
+  [[nodiscard]] friend constexpr bool operator==(const Unscoped& lhs,
+                                                 const Unscoped& rhs) noexcept {
+    return lhs.code_ == rhs.code_;
+  }
+
+ private:
+  int code_;
+};
 
 namespace store {
 
