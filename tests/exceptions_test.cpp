@@ -63,17 +63,40 @@ TEST(ExceptionsTest, AnErrorExceptionSaysTheErrorsText) {
 }
 
 // What each exception becomes: its what(), or its type's name, and the exception itself.
+// An exception whose std::exception is not where the object starts.
+struct Tagged {
+  Tagged() = default;
+  Tagged(const Tagged&) = default;
+  Tagged(Tagged&&) = default;
+  Tagged& operator=(const Tagged&) = default;
+  Tagged& operator=(Tagged&&) = default;
+  virtual ~Tagged() = default;
+  int tag = 7;
+};
+struct SecondBase : Tagged, std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// An exception with two std::exception bases, as which no handler catches it.
+struct TwoExceptions : std::runtime_error, std::logic_error {
+  TwoExceptions() : std::runtime_error("run time"), std::logic_error("logic") {}
+};
+
 TEST(ExceptionsTest, AnyOtherExceptionBecomesAnErrorThatKeepsIt) {
   struct Case {
     const char* name;
     void (*thrower)();
     std::string_view text;  // in the error's text
   };
-  const std::array<Case, 4> cases{{
+  const std::array<Case, 7> cases{{
       {"runtime_error", [] { throw std::runtime_error("disk on fire"); }, "disk on fire"},
       {"out_of_range", [] { throw std::out_of_range("index 9"); }, "index 9"},
       {"int", [] { throw 7; }, "int"},
       {"a string", [] { throw std::string("thrown text"); }, "basic_string"},
+      {"a pointer", [] { throw "thrown literal"; }, "char const*"},
+      {"std::exception as a second base", [] { throw SecondBase("second base"); }, "second base"},
+      {"std::exception twice, which no handler of it catches", [] { throw TwoExceptions(); },
+       "TwoExceptions"},
   }};
   for (const Case& c : cases) {
     const Caught caught = Catch(c.thrower);

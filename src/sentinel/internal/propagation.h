@@ -17,7 +17,7 @@
 #if defined(__cpp_exceptions) && (defined(__GLIBCXX__) || defined(_LIBCPP_VERSION))
 #include <cxxabi.h>
 
-#include <cstdlib>
+#include <type_traits>
 #include <typeinfo>
 #endif
 #include <system_error>
@@ -139,6 +139,10 @@ inline void sentinel_internal_on_failure() noexcept {}
 namespace sentinel {
 inline namespace v1 {
 namespace internal {
+
+// The name of an exception's type, as C++ spells it (std::runtime_error), for
+// FromCurrentException(). In exception_names.cpp, which demangles each name once.
+[[nodiscard]] SENTINEL_API std::string ExceptionTypeName(const std::type_info& type);
 
 // A CodeError of `code` whose text is `text`, in one allocation; for FromCurrentException() of a
 // std::system_error. In system_errors.cpp.
@@ -567,35 +571,57 @@ namespace internal {
 inline std::string CurrentExceptionTypeName() {
 #if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
   if (const std::type_info* type = abi::__cxa_current_exception_type(); type != nullptr) {
-    int status = 0;
-    char* const demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    std::string name = demangled != nullptr ? demangled : type->name();
-    std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
-    // libc++ spells its inline namespace (std::__1::system_error): the name as written is
-    // std::system_error, as libstdc++ gives it.
-    for (std::size_t at = name.find("std::__"); at != std::string::npos;
-         at = name.find("std::__", at + 5)) {
-      const std::size_t digits = at + 7;
-      std::size_t end = digits;
-      while (end < name.size() && name[end] >= '0' && name[end] <= '9') {
-        ++end;
-      }
-      if (end > digits && name.compare(end, 2, "::") == 0) {
-        name.erase(at + 5, end + 2 - (at + 5));
-      }
-    }
-    return name;
+    return ExceptionTypeName(*type);
   }
 #endif
   return "an exception of unknown type";
 }
 
+#if defined(__GLIBCXX__) && (defined(__cpp_rtti) || defined(__GXX_RTTI)) && \
+    (!defined(_GLIBCXX_INLINE_VERSION) || _GLIBCXX_INLINE_VERSION == 0)
+// With libstdc++, an exception is read where it is held, as a catch clause would find it,
+// rather than thrown again to be caught: rethrowing unwinds, and takes most of what turning an
+// exception into an error costs. libstdc++'s std::exception_ptr is the address of the thrown
+// object alone (part of its ABI), and its type_info's __do_catch() is what its catch clauses
+// ask: whether a handler of a type catches the thrown type, with the object's address adjusted
+// to that type's part of it.
+#define SENTINEL_INTERNAL_READS_HELD_EXCEPTIONS 1  // NOLINT(cppcoreguidelines-macro-usage)
+
+// The exception that `held` holds as a `Handled`, as `catch (const Handled&)` would give it, or
+// null where that would not catch it.
+template <class Handled>
+const Handled* HeldAs(const std::exception_ptr& held, const std::type_info& thrown) noexcept {
+  static_assert(std::is_standard_layout_v<std::exception_ptr> &&
+                sizeof(std::exception_ptr) == sizeof(void*));
+  // A class of standard layout and its first member have one address.
+  void* object = *reinterpret_cast<void* const*>(&held);  // NOLINT(*-reinterpret-cast)
+  return typeid(Handled).__do_catch(&thrown, &object, 1) ? static_cast<const Handled*>(object)
+                                                         : nullptr;
+}
+#endif
+
 SENTINEL_INTERNAL_CHECKED_BEGIN
 // The exception `current` as an error of its own, leaving aside any exception it holds.
-// The type's name is asked in each handler, where the exception rethrown is the one handled.
 inline Error ErrorOfOneException(const std::exception_ptr& current, SourceLocation where) {
   Error err;
   std::string type;
+#if defined(SENTINEL_INTERNAL_READS_HELD_EXCEPTIONS)
+  if (const std::type_info* const thrown = current.__cxa_exception_type(); thrown != nullptr) {
+    if (const auto* exception = HeldAs<ErrorException>(current, *thrown)) {
+      return exception->error();
+    }
+    type = ExceptionTypeName(*thrown);
+    if (const auto* system_error = HeldAs<std::system_error>(current, *thrown)) {
+      err = CodeErrorWithText(system_error->code(), system_error->what(), where);
+    } else if (const auto* exception = HeldAs<std::exception>(current, *thrown)) {
+      err = MakeErrorAt<ExceptionError>(where, current, exception->what());
+    } else {
+      err = MakeErrorAt<ExceptionError>(where, current, type);
+    }
+    return Attach(std::move(err), ExceptionType{std::move(type)}, where);
+  }
+#endif
+  // The type's name is asked in each handler, where the exception rethrown is the one handled.
   try {
     std::rethrow_exception(current);
   } catch (const ErrorException& exception) {
@@ -615,6 +641,12 @@ inline Error ErrorOfOneException(const std::exception_ptr& current, SourceLocati
 
 // The exception that `current` holds as a std::nested_exception, or null.
 inline std::exception_ptr NestedIn(const std::exception_ptr& current) noexcept {
+#if defined(SENTINEL_INTERNAL_READS_HELD_EXCEPTIONS)
+  if (const std::type_info* const thrown = current.__cxa_exception_type(); thrown != nullptr) {
+    const auto* nested = HeldAs<std::nested_exception>(current, *thrown);
+    return nested != nullptr ? nested->nested_ptr() : nullptr;
+  }
+#endif
   try {
     std::rethrow_exception(current);
   } catch (const std::nested_exception& nested) {
@@ -627,11 +659,16 @@ inline std::exception_ptr NestedIn(const std::exception_ptr& current) noexcept {
 // The exception `current` as an error, with the exceptions it holds, innermost first joined
 // under each outer one.
 inline Error ErrorOfException(std::exception_ptr current, SourceLocation where) {
+  std::exception_ptr inner = NestedIn(current);
+  if (!inner) {  // most exceptions hold none, and need no room for levels
+    return ErrorOfOneException(current, where);
+  }
   constexpr std::size_t kMostLevels = 64;
   std::array<std::exception_ptr, kMostLevels> levels;
-  std::size_t count = 0;
-  for (; current && count < kMostLevels; current = NestedIn(current)) {
-    levels.at(count++) = current;
+  levels[0] = std::move(current);
+  std::size_t count = 1;
+  for (; inner && count < kMostLevels; inner = NestedIn(inner)) {
+    levels.at(count++) = inner;
   }
   Error err = ErrorOfOneException(levels.at(count - 1), where);
   for (std::size_t level = count - 1; level-- > 0;) {
