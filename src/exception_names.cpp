@@ -3,12 +3,14 @@
 // The library's own code serves checked and unchecked code alike, and is built unchecked.
 #define SENTINEL_INTERNAL_LIBRARY_SOURCE
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "library/spin_lock.h"
@@ -51,49 +53,63 @@ std::string Demangled(const char* mangled) {
   return name;
 }
 
+// A name kept in place, as long as it fits: the table below needs no memory of its own, and
+// holds nothing to free when the program ends.
+class KeptName {
+ public:
+  [[nodiscard]] bool Is(std::string_view name) const noexcept {
+    return size_ != 0 && std::string_view(text_.data(), size_) == name;
+  }
+  [[nodiscard]] std::string_view View() const noexcept { return {text_.data(), size_}; }
+  // Keeps `name`, or nothing where it does not fit.
+  void Keep(std::string_view name) noexcept {
+    size_ = 0;
+    if (name.size() <= text_.size()) {
+      std::copy(name.begin(), name.end(), text_.begin());
+      size_ = name.size();
+    }
+  }
+
+ private:
+  std::array<char, 120> text_{};
+  std::size_t size_ = 0;
+};
+
 // The types named last, each by its mangled name, which says one type in every image (their
 // type_info's address could be another type's once a library is unloaded and another loaded).
 // A program throws few types, and demangling a name costs more than all else that turning an
 // exception into an error does.
 struct NamedType {
-  std::string mangled;
-  std::string name;
+  KeptName mangled;
+  KeptName name;
 };
 constexpr std::size_t kNamedTypes = 8;
 
-struct NamedTypes {
-  std::atomic_flag lock;
-  std::array<NamedType, kNamedTypes> types;
-  std::size_t next = 0;
-};
-
-// Never destroyed: a thread may name a type while the program exits.
-NamedTypes& Named() {
-  static auto* const named = new NamedTypes;  // NOLINT(cppcoreguidelines-owning-memory)
-  return *named;
-}
+std::atomic_flag named_lock;
+std::array<NamedType, kNamedTypes> named_types;
+std::size_t next_named = 0;
 
 }  // namespace
 
 std::string ExceptionTypeName(const std::type_info& type) {
-  const char* const mangled = type.name();
-  NamedTypes& named = Named();
+  const std::string_view mangled = type.name();
   {
-    const SpinLockHolder holder(named.lock);
-    for (const NamedType& known : named.types) {
-      if (known.mangled == mangled) {
-        return known.name;
+    const SpinLockHolder holder(named_lock);
+    for (const NamedType& known : named_types) {
+      if (known.mangled.Is(mangled)) {
+        return std::string(known.name.View());
       }
     }
   }
-  std::string name = Demangled(mangled);
-  const SpinLockHolder holder(named.lock);
-  NamedType& kept = named.types.at(named.next);
-  named.next = (named.next + 1) % kNamedTypes;
-  // The name first: an entry is found by its mangled name only once both are whole.
-  kept.mangled.clear();
-  kept.name = name;
-  kept.mangled = mangled;
+  std::string name = Demangled(type.name());
+  const SpinLockHolder holder(named_lock);
+  NamedType& kept = named_types.at(next_named);
+  next_named = (next_named + 1) % kNamedTypes;
+  kept.mangled.Keep({});  // found by its mangled name only once the name is whole
+  kept.name.Keep(name);
+  if (kept.name.View() == name) {
+    kept.mangled.Keep(mangled);
+  }
   return name;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <typeinfo>
 
@@ -155,7 +157,12 @@ struct ImageCase {
   ErrorKindInfo lhs{};
   ErrorKindInfo rhs{};
   bool one_kind = false;
+  bool reported = false;  // as a comparison that the records cannot decide
 };
+
+// How many comparisons were reported as undecided.
+int reports = 0;
+void CountReport(std::string_view /*report*/) noexcept { ++reports; }
 
 // A record of the image `image` whose type information and plain name are as given.
 ErrorKindInfo Record(const char& image, const std::type_info* type, std::string_view plain_name,
@@ -184,6 +191,9 @@ TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
   const std::type_info* const kInternal = &typeid(NamesAVariable<&internal_at_global_scope>);
   const std::type_info* const kInternalInANamespace =
       &typeid(NamesAVariable<&identity_test::internal_in_a_namespace>);
+  const std::type_info* const kBare = &typeid(SameBareName);
+  const std::type_info* const kInStd = &typeid(std::runtime_error);
+  const std::type_info* const kNestedInStd = &typeid(std::ranges::less);
 #else
   constexpr bool kWithTypes = false;
   const std::type_info* const kNamespaceScope = nullptr;
@@ -193,41 +203,69 @@ TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
   const std::type_info* const kLocal = nullptr;
   const std::type_info* const kInternal = nullptr;
   const std::type_info* const kInternalInANamespace = nullptr;
+  const std::type_info* const kBare = nullptr;
+  const std::type_info* const kInStd = nullptr;
+  const std::type_info* const kNestedInStd = nullptr;
 #endif
+  // Without type information, what a type would have decided is left to records with nothing
+  // that tells their kind, and is reported.
+  constexpr bool kUndecided = !kWithTypes;
   static_cast<void>(Local{});
   static_cast<void>(NamesAVariable<&internal_at_global_scope>{});
   static_cast<void>(NamesAVariable<&identity_test::internal_in_a_namespace>{});
 
   const auto cases = std::to_array<ImageCase>({
       {"one type", Record(here, kNamespaceScope, ""), Record(kOtherImage, kNamespaceScope, ""),
-       kWithTypes},
+       kWithTypes, kUndecided},
       {"two types, one plain name: the types decide", Record(here, kNumbered1, "n::K"),
        Record(kOtherImage, kNumbered2, "n::K"), !kWithTypes},
       {"one type, two sizes", Record(here, kNamespaceScope, "", 16),
        Record(kOtherImage, kNamespaceScope, "", 24), false},
       {"one plain name, two sizes", Record(here, nullptr, "n::K", 16),
        Record(kOtherImage, nullptr, "n::K", 24), false},
-      {"an unnamed namespace", Record(here, kUnnamed, ""), Record(kOtherImage, kUnnamed, ""),
-       false},
+      {"an unnamed namespace", Record(here, kUnnamed, ""), Record(kOtherImage, kUnnamed, ""), false,
+       kUndecided},
       {"a class inside a function", Record(here, kLocal, ""), Record(kOtherImage, kLocal, ""),
-       false},
+       false, kUndecided},
       {"an argument of internal linkage", Record(here, kInternal, ""),
-       Record(kOtherImage, kInternal, ""), false},
+       Record(kOtherImage, kInternal, ""), false, kUndecided},
       {"an argument of internal linkage in a namespace", Record(here, kInternalInANamespace, ""),
-       Record(kOtherImage, kInternalInANamespace, ""), false},
+       Record(kOtherImage, kInternalInANamespace, ""), false, kUndecided},
       {"no type information on one side, one plain name", Record(here, kNumbered1, "n::K"),
        Record(kOtherImage, nullptr, "n::K"), true},
       {"no type information, two plain names", Record(here, nullptr, "n::K"),
        Record(kOtherImage, nullptr, "n::L"), false},
       {"no type information, no names", Record(here, nullptr, ""), Record(kOtherImage, nullptr, ""),
-       false},
-      {"no type information on one side, no name on the other", Record(here, kNumbered1, ""),
-       Record(kOtherImage, nullptr, "n::K"), false},
+       false, true},
+      {"a type on one side, another's name on the other", Record(here, kNumbered1, ""),
+       Record(kOtherImage, nullptr, "n::K"), false, kUndecided},
+      {"a type on one side, its name as GCC spells it on the other",
+       Record(here, kNamespaceScope, ""),
+       Record(kOtherImage, nullptr, "identity_test::NamespaceScope"), kWithTypes, kUndecided},
+      {"a type at namespace scope, its name", Record(here, kBare, ""),
+       Record(kOtherImage, nullptr, "SameBareName"), kWithTypes, kUndecided},
+      {"a type in std, its name", Record(here, kInStd, ""),
+       Record(kOtherImage, nullptr, "std::runtime_error"), kWithTypes, kUndecided},
+      {"a type in a namespace of std, its name", Record(here, kNestedInStd, ""),
+       Record(kOtherImage, nullptr, "std::ranges::less"), kWithTypes, kUndecided},
+      {"a type, a name that begins with its name", Record(here, kNamespaceScope, ""),
+       Record(kOtherImage, nullptr, "identity_test::NamespaceScope::Inner"), false, kUndecided},
+      {"a type, a name that its name begins with", Record(here, kNamespaceScope, ""),
+       Record(kOtherImage, nullptr, "identity_test::Namespace"), false, kUndecided},
+      {"no type and no name, against the library's own kind", Record(here, nullptr, ""),
+       Record(kOtherImage, nullptr, "sentinel::v1::SentinelError"), false},
+      {"no type and no name, against a kind local to its image", Record(here, nullptr, ""),
+       Record(kOtherImage, kLocal, ""), false, kUndecided},
   });
+  const sentinel::UnidentifiedKindHandler before =
+      sentinel::SetUnidentifiedKindHandler(&CountReport);
   for (const ImageCase& c : cases) {
+    reports = 0;
     EXPECT_EQ(sentinel::internal::OneKind(c.lhs, c.rhs), c.one_kind) << c.name;
     EXPECT_EQ(sentinel::internal::OneKind(c.rhs, c.lhs), c.one_kind) << c.name << ", reversed";
+    EXPECT_EQ(reports, c.reported ? 2 : 0) << c.name;
   }
+  sentinel::SetUnidentifiedKindHandler(before);
 }
 
 }  // namespace

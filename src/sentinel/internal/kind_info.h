@@ -266,8 +266,10 @@ constexpr bool EqualSentinels(const ErrorValue& lhs, const ErrorValue& rhs) noex
 
 // Rule 2 for two values of one kind. Both records are asked whether the values are sentinels:
 // they agree, and asking both lets the compiler see that no value of another kind that it knows
-// of is ever read as a sentinel.
-constexpr bool EqualOfOneKind(const ErrorValue& lhs, const ErrorValue& rhs) noexcept {
+// of is ever read as a sentinel. Always inlined, as Equals() is, so that an Is() that compares
+// its target with a named sentinel compares a record and a text inline.
+SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool EqualOfOneKind(const ErrorValue& lhs,
+                                                              const ErrorValue& rhs) noexcept {
   const ErrorKindInfo& kind = lhs.KindInfo();
   if (kind.equality == Equality::kByText) {
     return rhs.KindInfo().equality == Equality::kByText && EqualSentinels(lhs, rhs);
@@ -290,10 +292,12 @@ constexpr bool IsTheTarget(const ErrorValue& err, const ErrorValue& target) noex
 SENTINEL_INTERNAL_PURE SENTINEL_API bool EqualAcrossImages(const ErrorValue& lhs,
                                                            const ErrorValue& rhs) noexcept;
 
-// Whether `target` is one of the errors that `kind` declares it counts as. Kept out of line: most
-// kinds declare none, and matching inlines what it asks of them.
-SENTINEL_INTERNAL_NOINLINE constexpr bool CountsAs(const ErrorKindInfo& kind,
-                                                   const ErrorValue& target) noexcept {
+// Rule 3 for a kind that declares errors it counts as: whether `target` is one of them, or the
+// kind's Is() says so. Kept out of line: most kinds declare none, and matching inlines what it
+// asks of them.
+SENTINEL_INTERNAL_NOINLINE constexpr bool CountsAsOrIs(const ErrorValue& err,
+                                                       const ErrorValue& target) noexcept {
+  const ErrorKindInfo& kind = err.KindInfo();
   // A loop, not std::ranges::any_of: <algorithm> would add about half again to the compile time
   // of every file that includes the library.
   for (const ErrorValue* counted_as : kind.counts_as) {  // NOLINT(readability-use-anyofallof)
@@ -301,14 +305,17 @@ SENTINEL_INTERNAL_NOINLINE constexpr bool CountsAs(const ErrorKindInfo& kind,
       return true;
     }
   }
-  return false;
+  return kind.overrides_is && err.Is(target);
 }
 
 // Rule 3 of Matches(): whether the kind of `err` counts as `target`, or its Is() says so.
-constexpr bool MatchesByRule3(const ErrorValue& err, const ErrorValue& target) noexcept {
+// Always inlined, and each way ends in a call that is the last thing done: Matches() asks it
+// where the records leave nothing else to ask, and then needs no frame of its own.
+SENTINEL_INTERNAL_ALWAYS_INLINE constexpr bool MatchesByRule3(const ErrorValue& err,
+                                                              const ErrorValue& target) noexcept {
   const ErrorKindInfo& kind = err.KindInfo();
-  if (!kind.counts_as.empty() && CountsAs(kind, target)) [[unlikely]] {
-    return true;
+  if (!kind.counts_as.empty()) [[unlikely]] {
+    return CountsAsOrIs(err, target);
   }
   return kind.overrides_is && err.Is(target);
 }
