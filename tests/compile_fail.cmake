@@ -3,7 +3,8 @@
 # is compiled with one of them, CASE, defined, and its line "// expect(CASE): TEXT" gives the
 # text.
 #
-#   cmake -DCOMPILER=... -DINCLUDE_DIR=... -DFILE=... [-DCASE=...] -P compile_fail.cmake
+#   cmake -DCOMPILER=... -DINCLUDE_DIR=... -DFILE=... [-DCASE=...] [-DOPTIONS=...]
+#     -P compile_fail.cmake
 if(DEFINED CASE)
   set(marker "// expect\\(${CASE}\\): ")
   set(definition -D${CASE})
@@ -16,7 +17,8 @@ string(REGEX REPLACE "^${marker}" "" expect "${expect}")
 if(expect STREQUAL "")
   message(FATAL_ERROR "${FILE} has no line \"${marker}TEXT\"")
 endif()
-execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${definition} -I${INCLUDE_DIR}
+execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${definition} ${OPTIONS}
+    -I${INCLUDE_DIR}
     ${FILE}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(result EQUAL 0)

@@ -449,7 +449,11 @@ template <class Kind>
 // The report is one line of text (no newline) that says the kind's size and what the other
 // kind is known as; the handler may keep a copy of it, and must not throw. Reports may come
 // from any thread, once per such comparison, though the compiler may fold comparisons that it
-// sees give the same answer.
+// sees give the same answer. A program that would rather have such kinds refused while compiling
+// defines SENTINEL_REQUIRE_KIND_IDENTITY: then a kind that has no identity does not compile. The
+// kinds that Attach() makes are not refused: each is named by the type of the value it keeps,
+// which may have no name the library can read, and across images built without type
+// information they are reported as any other.
 using UnidentifiedKindHandler = void (*)(std::string_view report) noexcept;
 SENTINEL_API UnidentifiedKindHandler
 SetUnidentifiedKindHandler(UnidentifiedKindHandler handler) noexcept;

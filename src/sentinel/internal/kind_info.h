@@ -162,6 +162,16 @@ constexpr std::span<const ErrorValue* const> CountsAsOf(
 
 template <class Kind>
 constexpr ErrorKindInfo MakeKindInfo() noexcept {
+#if defined(SENTINEL_REQUIRE_KIND_IDENTITY)
+  // Attach()'s kinds, the only ones with hooks, are named by the value they keep, which may have
+  // no name that the library can know: across images they are left to the report.
+  static_assert(
+      TypeInfo<Kind>() != nullptr || !PlainName<Kind>().empty() ||
+          requires { Kind::SentinelOwnedHooks(); },
+      "sentinel::ErrorKind<Kind>: this kind has no identity across program images "
+      "(no run-time type information, and no name that another image can read); give "
+      "it a name: static constexpr std::string_view kSentinelKindName = \"ns::Kind\";");
+#endif
   static_assert(std::is_final_v<Kind>,
                 "sentinel::ErrorKind<Kind>: declare the kind final, as `class Kind final : public "
                 "sentinel::ErrorKind<Kind>`; matching would never ask a subclass's Is() or "
