@@ -175,6 +175,19 @@ ErrorKindInfo Record(const char& image, const std::type_info* type, std::string_
   return record;
 }
 
+// How GCC spells std::ranges::less: libc++ declares it in an inline namespace of its own, which
+// the spelling names, as the mangled name does.
+#if defined(_LIBCPP_ABI_NAMESPACE)
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): only the preprocessor spells a macro's value
+#define IDENTITY_TEST_STRING(name) #name
+#define IDENTITY_TEST_SPELLED(name) IDENTITY_TEST_STRING(name)
+// NOLINTEND(cppcoreguidelines-macro-usage)
+constexpr std::string_view kRangesLess =
+    "std::" IDENTITY_TEST_SPELLED(_LIBCPP_ABI_NAMESPACE) "::ranges::less";
+#else
+constexpr std::string_view kRangesLess = "std::ranges::less";
+#endif
+
 TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
   static constexpr char kOtherImage = 0;
   const char& here = sentinel::internal::kThisImage;
@@ -247,7 +260,7 @@ TEST(KindIdentityTest, RecordsOfTwoImagesAreOneKindByWhatTheyHold) {
       {"a type in std, its name", Record(here, kInStd, ""),
        Record(kOtherImage, nullptr, "std::runtime_error"), kWithTypes, kUndecided},
       {"a type in a namespace of std, its name", Record(here, kNestedInStd, ""),
-       Record(kOtherImage, nullptr, "std::ranges::less"), kWithTypes, kUndecided},
+       Record(kOtherImage, nullptr, kRangesLess), kWithTypes, kUndecided},
       {"a type, a name that begins with its name", Record(here, kNamespaceScope, ""),
        Record(kOtherImage, nullptr, "identity_test::NamespaceScope::Inner"), false, kUndecided},
       {"a type, a name that its name begins with", Record(here, kNamespaceScope, ""),
