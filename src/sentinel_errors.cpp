@@ -160,7 +160,7 @@ bool NamedAs(const std::type_info& type, std::string_view name) noexcept {
   return false;
 #else
   constexpr std::string_view kStd = "std::";
-  constexpr std::size_t kSeparator = 2;  // "::"
+  constexpr std::string_view kSeparator = "::";
   const char* mangled = MangledName(type);
   const bool in_std = name.starts_with(kStd);
   if (in_std) {
@@ -174,16 +174,22 @@ bool NamedAs(const std::type_info& type, std::string_view name) noexcept {
     return false;
   }
   mangled += in_std ? 2 : 0;
+  // A name the kind gave itself may be any text: each component is an identifier, and each
+  // is followed by "::" or by the end.
   while (true) {
     const std::string_view component = FirstComponent(name);
-    mangled = AfterIdentifier(mangled, component);
+    mangled = component.empty() ? nullptr : AfterIdentifier(mangled, component);
     if (mangled == nullptr) {
       return false;
     }
-    if (component.size() == name.size()) {
+    name.remove_prefix(component.size());
+    if (name.empty()) {
       break;
     }
-    name.remove_prefix(component.size() + kSeparator);
+    if (!name.starts_with(kSeparator)) {
+      return false;
+    }
+    name.remove_prefix(kSeparator.size());
   }
   return nested ? mangled[0] == 'E' && mangled[1] == '\0' : mangled[0] == '\0';
 #endif
