@@ -25,16 +25,20 @@ inline namespace v1 {
 
 namespace internal {
 
-std::string TypeName(const std::type_info& type) {
-  std::string name = type.name();
+std::string Demangled(const char* name) {
 #if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
   if (demangled != nullptr) {
-    name = demangled.get();
+    return demangled.get();
   }
 #endif
+  return name;
+}
+
+std::string TypeName(const std::type_info& type) {
+  std::string name = Demangled(type.name());
   constexpr std::string_view kInline = "sentinel::v1::";
   for (std::size_t at = name.find(kInline); at != std::string::npos; at = name.find(kInline, at)) {
     name.erase(at + std::string_view("sentinel::").size(), std::string_view("v1::").size());

@@ -7,18 +7,13 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
+#include "library/error_parts.h"
 #include "library/spin_lock.h"
 #include "sentinel/owned_errors.h"
-
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
-#include <cxxabi.h>
-#endif
 
 namespace sentinel {
 inline namespace v1 {
@@ -26,16 +21,9 @@ namespace internal {
 
 namespace {
 
-// The name of a type as C++ spells it, from its mangled name.
-std::string Demangled(const char* mangled) {
-  std::string name = mangled;
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  if (demangled != nullptr) {
-    name = demangled.get();
-  }
+// The name of a type as C++ code writes it, from its mangled name.
+std::string WrittenName(const char* mangled) {
+  std::string name = Demangled(mangled);
   // libc++ spells its inline namespace (std::__1::system_error): the name as written is
   // std::system_error, as libstdc++ gives it.
   for (std::size_t at = name.find("std::__"); at != std::string::npos;
@@ -49,7 +37,6 @@ std::string Demangled(const char* mangled) {
       name.erase(at + 5, end + 2 - (at + 5));
     }
   }
-#endif
   return name;
 }
 
@@ -101,7 +88,7 @@ std::string ExceptionTypeName(const std::type_info& type) {
       }
     }
   }
-  std::string name = Demangled(type.name());
+  std::string name = WrittenName(type.name());
   const SpinLockHolder holder(named_lock);
   NamedType& kept = named_types.at(next_named);
   next_named = (next_named + 1) % kNamedTypes;

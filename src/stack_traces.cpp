@@ -11,8 +11,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -24,10 +22,6 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #define SENTINEL_HAS_EXECINFO 1  // NOLINT(cppcoreguidelines-macro-usage): tested by #if
-#endif
-
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
-#include <cxxabi.h>
 #endif
 
 #include "library/error_parts.h"
@@ -60,19 +54,6 @@ void AppendHex(std::string& out, std::uintptr_t number) {
   } while (number != 0);
   out += "0x";
   out.append(digits.data() + start, digits.size() - start);  // NOLINT(*-pointer-arithmetic)
-}
-
-// A symbol's name, demangled where it is a C++ name.
-std::string Demangled(const char* name) {
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-  if (demangled != nullptr) {
-    return demangled.get();
-  }
-#endif
-  return name;
 }
 
 #if defined(_WIN32)

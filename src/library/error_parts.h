@@ -20,6 +20,10 @@ namespace sentinel {
 inline namespace v1 {
 namespace internal {
 
+// A name as the platform's ABI spells it (a type's, or a function's symbol), demangled where it
+// is a C++ name, and as it is otherwise.
+[[nodiscard]] std::string Demangled(const char* name);
+
 // The name of a kind's C++ type, as the platform spells it, without the library's inline
 // namespace.
 [[nodiscard]] std::string TypeName(const std::type_info& type);

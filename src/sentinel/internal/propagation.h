@@ -601,24 +601,33 @@ const Handled* HeldAs(const std::exception_ptr& held, const std::type_info& thro
 #endif
 
 SENTINEL_INTERNAL_CHECKED_BEGIN
+// The error of an exception that is no ErrorException, from what handlers of std::system_error
+// and of std::exception catch of it (null where they catch nothing), and its type's name.
+inline Error ErrorOfCaught(const std::exception_ptr& current, const std::system_error* system_error,
+                           const std::exception* exception, std::string type,
+                           SourceLocation where) {
+  Error err;
+  if (system_error != nullptr) {
+    err = CodeErrorWithText(system_error->code(), system_error->what(), where);
+  } else if (exception != nullptr) {
+    err = MakeErrorAt<ExceptionError>(where, current, exception->what());
+  } else {
+    err = MakeErrorAt<ExceptionError>(where, current, type);
+  }
+  return Attach(std::move(err), ExceptionType{std::move(type)}, where);
+}
+
 // The exception `current` as an error of its own, leaving aside any exception it holds.
 inline Error ErrorOfOneException(const std::exception_ptr& current, SourceLocation where) {
-  Error err;
-  std::string type;
 #if defined(SENTINEL_INTERNAL_READS_HELD_EXCEPTIONS)
   if (const std::type_info* const thrown = current.__cxa_exception_type(); thrown != nullptr) {
     if (const auto* exception = HeldAs<ErrorException>(current, *thrown)) {
       return exception->error();
     }
-    type = ExceptionTypeName(*thrown);
-    if (const auto* system_error = HeldAs<std::system_error>(current, *thrown)) {
-      err = CodeErrorWithText(system_error->code(), system_error->what(), where);
-    } else if (const auto* exception = HeldAs<std::exception>(current, *thrown)) {
-      err = MakeErrorAt<ExceptionError>(where, current, exception->what());
-    } else {
-      err = MakeErrorAt<ExceptionError>(where, current, type);
-    }
-    return Attach(std::move(err), ExceptionType{std::move(type)}, where);
+    const auto* system_error = HeldAs<std::system_error>(current, *thrown);
+    const std::exception* exception =
+        system_error != nullptr ? system_error : HeldAs<std::exception>(current, *thrown);
+    return ErrorOfCaught(current, system_error, exception, ExceptionTypeName(*thrown), where);
   }
 #endif
   // The type's name is asked in each handler, where the exception rethrown is the one handled.
@@ -627,16 +636,12 @@ inline Error ErrorOfOneException(const std::exception_ptr& current, SourceLocati
   } catch (const ErrorException& exception) {
     return exception.error();
   } catch (const std::system_error& exception) {
-    type = CurrentExceptionTypeName();
-    err = CodeErrorWithText(exception.code(), exception.what(), where);
+    return ErrorOfCaught(current, &exception, &exception, CurrentExceptionTypeName(), where);
   } catch (const std::exception& exception) {
-    type = CurrentExceptionTypeName();
-    err = MakeErrorAt<ExceptionError>(where, current, exception.what());
+    return ErrorOfCaught(current, nullptr, &exception, CurrentExceptionTypeName(), where);
   } catch (...) {
-    type = CurrentExceptionTypeName();
-    err = MakeErrorAt<ExceptionError>(where, current, type);
+    return ErrorOfCaught(current, nullptr, nullptr, CurrentExceptionTypeName(), where);
   }
-  return Attach(std::move(err), ExceptionType{std::move(type)}, where);
 }
 
 // The exception that `current` holds as a std::nested_exception, or null.
